@@ -1,0 +1,184 @@
+#include "base/NumberText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+#include "base/Errors.h"
+
+namespace vantrel {
+namespace {
+
+// A finite non-zero number as decimal digits: value = 0.d1 d2 ... dn x 10^(exponent + 1), that is
+// d1 stands at the place 10^exponent. Digits carry no trailing zeros.
+struct TDecimal {
+  bool negative = false;
+  std::string digits;  // empty means zero
+  int exponent = 0;
+};
+
+TDecimal ToDecimal(long double value, int precision) {
+  TDecimal d;
+  if (value == 0) return d;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, value);
+  const char* p = buf;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+  if (*p == 'e') d.exponent = std::atoi(p + 1);
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+std::string NonFinite(long double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+// Fixed notation for -5 <= exponent < maxExponent, exponent notation otherwise.
+std::string GeneralText(const TDecimal& d, int maxExponent) {
+  if (d.digits.empty()) return "0";
+  std::string out;
+  if (d.negative) out.push_back('-');
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e >= -5 && e < maxExponent) {
+    if (e >= 0) {
+      if (n <= e + 1) {
+        out += d.digits;
+        out.append(static_cast<size_t>(e + 1 - n), '0');
+      } else {
+        out.append(d.digits, 0, static_cast<size_t>(e + 1));
+        out.push_back('.');
+        out.append(d.digits, static_cast<size_t>(e + 1), std::string::npos);
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<size_t>(-e - 1), '0');
+      out += d.digits;
+    }
+  } else {
+    out.push_back(d.digits[0]);
+    if (n > 1) {
+      out.push_back('.');
+      out.append(d.digits, 1, std::string::npos);
+    }
+    out.push_back('E');
+    out += std::to_string(e);
+  }
+  return out;
+}
+
+locale_t CLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+[[noreturn]] void ThrowNotAFloat(std::string_view text) {
+  throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+}  // namespace
+
+std::string FloatToText(double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  return GeneralText(ToDecimal(value, 15), 15);
+}
+
+std::string ExtendedToText(long double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  return GeneralText(ToDecimal(value, 18), 18);
+}
+
+std::string RoundDecimalText(double value, int places) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  if (places < 0) places = 0;
+  const TDecimal d = ToDecimal(value, 15);
+  // Digits standing at places 10^-places and above; the one after them decides the rounding.
+  std::string kept;  // integer of units of 10^-places, most significant first
+  if (!d.digits.empty()) {
+    const int keep = d.exponent + 1 + places;
+    const int n = static_cast<int>(d.digits.size());
+    if (keep >= n) {
+      kept = d.digits;
+      kept.append(static_cast<size_t>(keep - n), '0');
+    } else if (keep >= 0) {
+      kept = d.digits.substr(0, static_cast<size_t>(keep));
+      if (d.digits[static_cast<size_t>(keep)] >= '5') {
+        // Halves and above go away from zero: add one unit to the magnitude.
+        int i = keep - 1;
+        while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+        if (i >= 0)
+          ++kept[static_cast<size_t>(i)];
+        else
+          kept.insert(kept.begin(), '1');
+      }
+    }
+  }
+  // Pad so there is at least one integer digit, then place the decimal mark.
+  if (static_cast<int>(kept.size()) < places + 1)
+    kept.insert(0, static_cast<size_t>(places + 1 - static_cast<int>(kept.size())), '0');
+  const bool zero = kept.find_first_not_of('0') == std::string::npos;
+  std::string out;
+  if (d.negative && !zero) out.push_back('-');
+  const size_t intDigits = kept.size() - static_cast<size_t>(places);
+  out.append(kept, 0, intDigits);
+  if (places > 0) {
+    out.push_back('.');
+    out.append(kept, intDigits, std::string::npos);
+  }
+  return out;
+}
+
+double RoundDecimal(double value, int places) {
+  const std::string text = RoundDecimalText(value, places);
+  if (!std::isfinite(value)) return value;
+  return strtod_l(text.c_str(), nullptr, CLocale());
+}
+
+bool IsStrictFloatText(std::string_view t) {
+  size_t i = 0;
+  const size_t n = t.size();
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == n;
+}
+
+long double StrToExtended(std::string_view text) {
+  if (!IsStrictFloatText(text)) ThrowNotAFloat(text);
+  const std::string s(text);
+  errno = 0;
+  const long double v = strtold_l(s.c_str(), nullptr, CLocale());
+  if (errno == ERANGE && std::isinf(v)) ThrowNotAFloat(text);
+  return v;
+}
+
+double StrToFloat(std::string_view text) {
+  if (!IsStrictFloatText(text)) ThrowNotAFloat(text);
+  const std::string s(text);
+  errno = 0;
+  const double v = strtod_l(s.c_str(), nullptr, CLocale());
+  if (errno == ERANGE && std::isinf(v)) ThrowNotAFloat(text);
+  return v;
+}
+
+}  // namespace vantrel

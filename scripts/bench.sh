@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds (Release with benchmarks, in build/bench) and runs every benchmark program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=ON
+for b in "$root"/build/bench/bin/*_bench; do "$b" "$@"; done
