@@ -1,10 +1,10 @@
 #include "base/NumberText.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 #include "base/Errors.h"
 

@@ -27,7 +27,9 @@ std::string RoundDecimalText(double value, int places);
 double RoundDecimal(double value, int places);
 
 // Money in the "0.00" format: RoundDecimalText(value, 2).
-inline std::string FormatMoney(double value) { return RoundDecimalText(value, 2); }
+inline std::string FormatMoney(double value) {
+  return RoundDecimalText(value, 2);
+}
 
 // Strict number parsing: optional sign, digits with "." as decimal mark (at least one digit),
 // optional exponent "e"/"E" with optional sign. No blanks, no grouping, no other characters; empty

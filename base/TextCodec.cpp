@@ -1,7 +1,7 @@
 #include "base/TextCodec.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 #include "base/Errors.h"
 
@@ -130,7 +130,9 @@ void AppendLatin1AsUtf8(const uint8_t* bytes, size_t count, std::string& out) {
 
 TTextDecoder::TTextDecoder(const std::string& charset) : cd_(OpenIconv("UTF-8", charset.c_str())) {}
 
-TTextDecoder::~TTextDecoder() { iconv_close(static_cast<iconv_t>(cd_)); }
+TTextDecoder::~TTextDecoder() {
+  iconv_close(static_cast<iconv_t>(cd_));
+}
 
 std::string TTextDecoder::Decode(std::string_view bytes) const {
   std::string out;

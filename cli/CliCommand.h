@@ -21,7 +21,9 @@ struct TCliCommand {
 std::vector<TCliCommand>& CliCommands();
 
 struct TCliCommandRegistrar {
-  explicit TCliCommandRegistrar(TCliCommand command) { CliCommands().push_back(std::move(command)); }
+  explicit TCliCommandRegistrar(TCliCommand command) {
+    CliCommands().push_back(std::move(command));
+  }
 };
 
 }  // namespace vantrel::cli

@@ -60,9 +60,9 @@ enum TCellError : uint8_t {
   ceGettingData = 8,
 };
 
-const char* ErrorText(uint8_t code);              // "#DIV/0!"; unknown codes give "_ERROR_ERROR_"
-uint8_t ErrorCodeFromXls(uint8_t xlsErrorByte);   // 0x07 -> ceDiv0; unknown bytes give ceError
-int ErrorCodeFromText(std::string_view text);     // "#N/A" -> ceNA; -1 when not an error text
+const char* ErrorText(uint8_t code);             // "#DIV/0!"; unknown codes give "_ERROR_ERROR_"
+uint8_t ErrorCodeFromXls(uint8_t xlsErrorByte);  // 0x07 -> ceDiv0; unknown bytes give ceError
+int ErrorCodeFromText(std::string_view text);    // "#N/A" -> ceNA; -1 when not an error text
 
 // Row attribute flags.
 constexpr uint8_t kRowHidden = 1;
@@ -111,11 +111,11 @@ struct TXLSFormulaHelper {
 struct TCellValue {
   uint8_t kind = ckNone;
   uint16_t style = 0;
-  double number = 0;        // numbers and numeric formula results
-  uint32_t stringIndex = 0; // kinds 9 and 10
-  bool boolean = false;     // kind 11 and boolean results
-  uint8_t error = 0;        // kind 12 and error results
-  std::string text;         // string results of formula cells (UTF-8)
+  double number = 0;         // numbers and numeric formula results
+  uint32_t stringIndex = 0;  // kinds 9 and 10
+  bool boolean = false;      // kind 11 and boolean results
+  uint8_t error = 0;         // kind 12 and error results
+  std::string text;          // string results of formula cells (UTF-8)
 };
 
 class TXLSCellStore {
@@ -148,7 +148,7 @@ class TXLSCellStore {
   bool FindCell(int col, int row, TCellValue& out) const;
   uint8_t CellKind(int col, int row) const;  // ckNone when there is no cell
   std::string AsString(int col, int row) const;
-  std::string FormulaText(int col, int row) const;    // "Cell is not formula", ...
+  std::string FormulaText(int col, int row) const;  // "Cell is not formula", ...
   std::string FormulaTokens(int col, int row) const;
 
   // The extent of stored cells (blanks included): -1 when the store holds no cell.

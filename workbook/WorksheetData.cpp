@@ -17,9 +17,13 @@ void TWorksheetData::SetDimension(int firstRow, int lastRow, int firstCol, int l
   lastCol_ = lastCol;
 }
 
-int TWorksheetData::LastRow() const { return std::max(lastRow_, cells_.MaxRow()); }
+int TWorksheetData::LastRow() const {
+  return std::max(lastRow_, cells_.MaxRow());
+}
 
-int TWorksheetData::LastCol() const { return std::max(lastCol_, cells_.MaxCol()); }
+int TWorksheetData::LastCol() const {
+  return std::max(lastCol_, cells_.MaxCol());
+}
 
 TWorksheetData& TWorksheetDataList::AddWorksheet(int sheetId) {
   const int index = Count();
@@ -29,7 +33,8 @@ TWorksheetData& TWorksheetDataList::AddWorksheet(int sheetId) {
 }
 
 TWorksheetData& TWorksheetDataList::WorksheetData(int index) {
-  if (index < 0 || index >= Count()) throw EXLSError(Format("List index out of bounds (%d)", index));
+  if (index < 0 || index >= Count())
+    throw EXLSError(Format("List index out of bounds (%d)", index));
   return *sheets_[static_cast<size_t>(index)];
 }
 

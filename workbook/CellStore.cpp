@@ -1,0 +1,838 @@
+#include "workbook/CellStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/NumberText.h"
+#include "base/TextCodec.h"
+#include "workbook/SharedStrings.h"
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+namespace {
+
+// Row header layout.
+constexpr size_t kVecLen = 0;     // u32
+constexpr size_t kCovered = 4;    // u16
+constexpr size_t kLastGroup = 6;  // u32
+constexpr size_t kFlags = 10;     // u8
+constexpr size_t kRowStyle = 11;  // u16
+constexpr size_t kLevel = 13;     // u8
+constexpr size_t kHeight = 14;    // u16
+constexpr size_t kHeader = 16;
+constexpr uint32_t kNoGroup = 0xFFFFFFFF;
+
+constexpr uint8_t kStyleFlag = 0x40;
+constexpr uint8_t kVariableFlag = 0x80;
+constexpr uint8_t kKindMask = 0x1F;
+constexpr int kMaxGroupCount = 127;
+constexpr size_t kVariableHeader = 6;  // count, kind, u32 length
+
+// Formula cell body: flags byte; its low nibble is the formula type, the high bits mark the
+// optional trailing reference blocks.
+constexpr uint8_t kFormulaHasRef = 0x10;
+constexpr uint8_t kFormulaHasArea = 0x20;
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Value size of a fixed kind without its style; -1 for kinds that are not fixed.
+constexpr int kFixedSize[32] = {-1, 0,  1,  2,  4,  4,  4,  4,  8,  2,  4,  1,  1,  -1, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+[[noreturn]] void InvalidXLateCode() {
+  throw EXLSError("Invalid XLate code");
+}
+
+uint32_t FixedSize(uint8_t kindByte) {
+  const int size = kFixedSize[kindByte & kKindMask];
+  if (size < 0) InvalidXLateCode();
+  return static_cast<uint32_t>(size) + ((kindByte & kStyleFlag) ? 2u : 0u);
+}
+
+void CheckPosition(int col, int row) {
+  if (col < 0 || col > TXLSCellStore::kMaxCol || row < 0 || row > TXLSCellStore::kMaxRow)
+    throw EXLSError("Invalid cell position");
+}
+
+void AppendGap(std::vector<uint8_t>& out, int gap) {
+  while (gap > 0) {
+    const int n = std::min(gap, kMaxGroupCount);
+    out.push_back(static_cast<uint8_t>(0x80 + n));
+    gap -= n;
+  }
+}
+
+size_t GapBytes(int gap) {
+  return static_cast<size_t>((gap + kMaxGroupCount - 1) / kMaxGroupCount);
+}
+
+}  // namespace
+
+struct TXLSCellStore::TBlock {
+  std::vector<uint8_t> buf;
+  int32_t offsets[256];
+  TBlock() { std::fill(std::begin(offsets), std::end(offsets), -1); }
+};
+
+// Where the last lookup ended: the group that covered the column, so that a walk to the right
+// can go on from there.
+struct TXLSCellStore::TCursor {
+  uint64_t storeGeneration = 0;  // bumped whenever row bytes move
+  uint64_t generation = 0;       // the store generation this cursor was taken at
+  int row = -1;
+  size_t groupPos = 0;
+  int groupCol = 0;
+};
+
+// ---- formula helper ------------------------------------------------------------------------
+
+void TXLSFormulaHelper::SetText(std::string_view utf8) {
+  const std::u16string units = Utf8ToUtf16(utf8);
+  const bool narrow = std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; });
+  body.clear();
+  if (narrow) {
+    bodyForm = kBodyText8;
+    for (char16_t c : units) body.push_back(static_cast<char>(c));
+  } else {
+    bodyForm = kBodyText16;
+    body.resize(units.size() * 2);
+    std::memcpy(body.data(), units.data(), body.size());
+  }
+}
+
+void TXLSFormulaHelper::SetTokens(std::string_view tokens) {
+  bodyForm = kBodyTokens;
+  body.assign(tokens);
+}
+
+// ---- error codes ---------------------------------------------------------------------------
+
+const char* ErrorText(uint8_t code) {
+  static const char* const kTexts[] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!",
+                                       "#VALUE!",       "#REF!",  "#NAME?",
+                                       "#NUM!",         "#N/A",   "#GETTING_DATA"};
+  return code < std::size(kTexts) ? kTexts[code] : kTexts[0];
+}
+
+uint8_t ErrorCodeFromXls(uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return ceNull;
+    case 0x07:
+      return ceDiv0;
+    case 0x0F:
+      return ceValue;
+    case 0x17:
+      return ceRef;
+    case 0x1D:
+      return ceName;
+    case 0x24:
+      return ceNum;
+    case 0x2A:
+      return ceNA;
+    default:
+      return ceError;
+  }
+}
+
+int ErrorCodeFromText(std::string_view text) {
+  for (uint8_t c = 1; c <= ceGettingData; ++c)
+    if (text == ErrorText(c)) return c;
+  return -1;
+}
+
+// ---- store ---------------------------------------------------------------------------------
+
+TXLSCellStore::TXLSCellStore(TSharedStringTable* strings)
+    : strings_(strings), cursor_(std::make_unique<TCursor>()) {}
+
+TXLSCellStore::~TXLSCellStore() = default;
+
+void TXLSCellStore::Clear() {
+  blocks_.clear();
+  maxRow_ = maxCol_ = lastBlock_ = -1;
+  ++cursor_->storeGeneration;
+}
+
+size_t TXLSCellStore::MemoryBytes() const {
+  size_t bytes = sizeof(*this) + sizeof(TCursor) + blocks_.capacity() * sizeof(blocks_[0]);
+  for (const auto& b : blocks_)
+    if (b) bytes += sizeof(TBlock) + b->buf.capacity();
+  return bytes;
+}
+
+uint8_t TXLSCellStore::CompactKind(double x, int32_t* compacted) {
+  int32_t dummy;
+  int32_t& n_out = compacted ? *compacted : dummy;
+  if (!std::isfinite(x)) return ckDouble;
+  if (x == std::trunc(x)) {
+    if (x >= -2147483646.0 && x <= 2147483647.0) {
+      n_out = static_cast<int32_t>(x);
+      if (x >= -128 && x <= 127) return ckInt8;
+      if (x >= -32768 && x <= 32767) return ckInt16;
+      return ckInt32;
+    }
+    return ckDouble;
+  }
+  const long double s = static_cast<long double>(x) * 10000.0L;
+  const long double n = std::nearbyint(s);  // ties to even in the default rounding mode
+  if (std::fabs(n - s) >= 0.00000001L || n > 2147483647.0L || n < -2147483646.0L) return ckDouble;
+  // A non-zero value whose ten-thousandths round to zero stays a double, so it never reads as 0.
+  if (n == 0) return ckDouble;
+  const auto ni = static_cast<int32_t>(n);
+  if (ni % 10000 == 0) {
+    n_out = ni / 10000;
+    return ckInt32;
+  }
+  if (ni % 100 == 0) {
+    n_out = ni / 100;
+    return ckHundredths;
+  }
+  n_out = ni;
+  return ckTenThousandths;
+}
+
+TXLSCellStore::TBlock& TXLSCellStore::BlockFor(int row) {
+  const int index = row >> 8;
+  if (index != lastBlock_) LeaveBlock(index);
+  if (static_cast<size_t>(index) >= blocks_.size()) blocks_.resize(static_cast<size_t>(index) + 1);
+  auto& block = blocks_[static_cast<size_t>(index)];
+  if (!block) block = std::make_unique<TBlock>();
+  return *block;
+}
+
+// Cells arrive row by row: when writing moves on to another block, the block left behind is
+// most likely complete, so its spare capacity is given back.
+void TXLSCellStore::LeaveBlock(int newIndex) {
+  if (lastBlock_ >= 0 && static_cast<size_t>(lastBlock_) < blocks_.size()) {
+    auto& old = blocks_[static_cast<size_t>(lastBlock_)];
+    if (old && old->buf.capacity() - old->buf.size() > old->buf.size() / 16)
+      old->buf.shrink_to_fit();
+  }
+  lastBlock_ = newIndex;
+}
+
+uint8_t* TXLSCellStore::RowPtr(int row) {
+  return const_cast<uint8_t*>(static_cast<const TXLSCellStore*>(this)->RowPtr(row));
+}
+
+const uint8_t* TXLSCellStore::RowPtr(int row) const {
+  if (row < 0) return nullptr;
+  const size_t index = static_cast<size_t>(row) >> 8;
+  if (index >= blocks_.size() || !blocks_[index]) return nullptr;
+  const TBlock& b = *blocks_[index];
+  const int32_t off = b.offsets[row & 0xFF];
+  return off < 0 ? nullptr : b.buf.data() + off;
+}
+
+uint8_t* TXLSCellStore::CreateRow(TBlock& block, int rowInBlock) {
+  const size_t off = block.buf.size();
+  if (off + kHeader > block.buf.capacity())
+    block.buf.reserve(
+        std::max(off + kHeader, block.buf.capacity() + block.buf.capacity() / 2 + 64));
+  block.buf.resize(off + kHeader);
+  uint8_t* p = block.buf.data() + off;
+  Put<uint32_t>(p + kVecLen, 0);
+  Put<uint16_t>(p + kCovered, 0);
+  Put<uint32_t>(p + kLastGroup, kNoGroup);
+  p[kFlags] = 0;
+  Put<uint16_t>(p + kRowStyle, 0);
+  p[kLevel] = 0;
+  Put<uint16_t>(p + kHeight, 300);
+  block.offsets[rowInBlock] = static_cast<int32_t>(off);
+  return p;
+}
+
+// Gives the row's cell vector a new length, moving the rows behind it in the block buffer.
+uint8_t* TXLSCellStore::ResizeRow(TBlock& block, int rowInBlock, size_t newLen) {
+  const auto off = static_cast<size_t>(block.offsets[rowInBlock]);
+  const size_t oldLen = Load<uint32_t>(block.buf.data() + off + kVecLen);
+  if (newLen > 0xFFFFFFF0u) throw EXLSError("Row too long");
+  const size_t rowEnd = off + kHeader + oldLen;
+  const size_t size = block.buf.size();
+  const size_t tail = size - rowEnd;
+  if (newLen > oldLen) {
+    const size_t grow = newLen - oldLen;
+    if (size + grow > block.buf.capacity())
+      block.buf.reserve(std::max(size + grow, block.buf.capacity() + block.buf.capacity() / 2));
+    block.buf.resize(size + grow);
+    if (tail) std::memmove(block.buf.data() + rowEnd + grow, block.buf.data() + rowEnd, tail);
+  } else if (newLen < oldLen) {
+    const size_t shrink = oldLen - newLen;
+    if (tail) std::memmove(block.buf.data() + rowEnd - shrink, block.buf.data() + rowEnd, tail);
+    block.buf.resize(size - shrink);
+  }
+  if (tail && newLen != oldLen) {
+    const auto delta =
+        static_cast<int32_t>(static_cast<int64_t>(newLen) - static_cast<int64_t>(oldLen));
+    for (int32_t& o : block.offsets)
+      if (o > static_cast<int32_t>(off)) o += delta;
+  }
+  uint8_t* p = block.buf.data() + off;
+  Put<uint32_t>(p + kVecLen, static_cast<uint32_t>(newLen));
+  ++cursor_->storeGeneration;
+  return p;
+}
+
+void TXLSCellStore::NoteExtent(int col, int row) {
+  maxRow_ = std::max(maxRow_, row);
+  maxCol_ = std::max(maxCol_, col);
+}
+
+// Stores one cell: kindByte with its flags, value bytes (style included when flagged).
+void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t* value,
+                              size_t size) {
+  CheckPosition(col, row);
+  TBlock& block = BlockFor(row);
+  const int rib = row & 0xFF;
+  uint8_t* p =
+      block.offsets[rib] < 0 ? CreateRow(block, rib) : block.buf.data() + block.offsets[rib];
+  const int covered = Load<uint16_t>(p + kCovered);
+  NoteExtent(col, row);
+  if (col < covered) {
+    ReleaseStringAt(col, row);
+    RebuildRow(block, rib, col, kindByte, value, size);
+    return;
+  }
+  const bool variable = (kindByte & kVariableFlag) != 0;
+  const size_t oldLen = Load<uint32_t>(p + kVecLen);
+  const uint32_t last = Load<uint32_t>(p + kLastGroup);
+  if (col == covered && !variable && last != kNoGroup) {
+    uint8_t* group = p + kHeader + last;
+    if (group[1] == kindByte && group[0] < kMaxGroupCount) {
+      p = ResizeRow(block, rib, oldLen + size);
+      group = p + kHeader + last;
+      ++group[0];
+      if (size) std::memcpy(p + kHeader + oldLen, value, size);
+      Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
+      return;
+    }
+  }
+  const int gap = col - covered;
+  const size_t gapBytes = GapBytes(gap);
+  const size_t groupBytes = (variable ? kVariableHeader : 2) + size;
+  p = ResizeRow(block, rib, oldLen + gapBytes + groupBytes);
+  uint8_t* w = p + kHeader + oldLen;
+  for (int left = gap; left > 0; left -= kMaxGroupCount)
+    *w++ = static_cast<uint8_t>(0x80 + std::min(left, kMaxGroupCount));
+  const size_t groupPos = oldLen + gapBytes;
+  *w++ = 1;
+  *w++ = kindByte;
+  if (variable) {
+    Put<uint32_t>(w, static_cast<uint32_t>(size));
+    w += 4;
+  }
+  if (size) std::memcpy(w, value, size);
+  Put<uint32_t>(p + kLastGroup, static_cast<uint32_t>(groupPos));
+  Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
+}
+
+// Decodes the row into one entry per column, replaces the entry of `col` and encodes it again.
+void TXLSCellStore::RebuildRow(TBlock& block, int rib, int col, uint8_t kindByte,
+                               const uint8_t* value, size_t size) {
+  ++rebuilds_;
+  struct TEntry {
+    uint8_t kind = 0;  // 0 = empty column
+    const uint8_t* value = nullptr;
+    uint32_t size = 0;
+  };
+  const uint8_t* p = block.buf.data() + block.offsets[rib];
+  const int covered = Load<uint16_t>(p + kCovered);
+  const uint32_t len = Load<uint32_t>(p + kVecLen);
+  const uint8_t* v = p + kHeader;
+  std::vector<TEntry> entries(static_cast<size_t>(covered));
+  size_t pos = 0;
+  int c = 0;
+  while (pos < len && c < covered) {
+    const uint8_t b = v[pos];
+    if (b & 0x80) {
+      c += b - 0x80;
+      ++pos;
+      continue;
+    }
+    const uint8_t kb = v[pos + 1];
+    if (kb & kVariableFlag) {
+      const uint32_t l = Load<uint32_t>(v + pos + 2);
+      entries[static_cast<size_t>(c++)] = {kb, v + pos + kVariableHeader, l};
+      pos += kVariableHeader + l;
+    } else {
+      const uint32_t sz = FixedSize(kb);
+      for (int i = 0; i < b && c < covered; ++i)
+        entries[static_cast<size_t>(c++)] = {kb, v + pos + 2 + static_cast<size_t>(i) * sz, sz};
+      pos += 2 + static_cast<size_t>(b) * sz;
+    }
+  }
+  entries[static_cast<size_t>(col)] = {kindByte, value, static_cast<uint32_t>(size)};
+
+  // Length of the encoded row, worked out before encoding.
+  size_t expected = 0;
+  for (size_t i = 0; i < entries.size();) {
+    if (!entries[i].kind) {
+      size_t j = i;
+      while (j < entries.size() && !entries[j].kind) ++j;
+      expected += GapBytes(static_cast<int>(j - i));
+      i = j;
+    } else if (entries[i].kind & kVariableFlag) {
+      expected += kVariableHeader + entries[i].size;
+      ++i;
+    } else {
+      size_t j = i;
+      while (j < entries.size() && j - i < kMaxGroupCount && entries[j].kind == entries[i].kind)
+        ++j;
+      expected += 2 + (j - i) * entries[i].size;
+      i = j;
+    }
+  }
+
+  std::vector<uint8_t> out;
+  out.reserve(expected);
+  uint32_t lastGroup = kNoGroup;
+  for (size_t i = 0; i < entries.size();) {
+    if (!entries[i].kind) {
+      size_t j = i;
+      while (j < entries.size() && !entries[j].kind) ++j;
+      AppendGap(out, static_cast<int>(j - i));
+      i = j;
+      continue;
+    }
+    lastGroup = static_cast<uint32_t>(out.size());
+    if (entries[i].kind & kVariableFlag) {
+      out.push_back(1);
+      out.push_back(entries[i].kind);
+      uint8_t l[4];
+      Put<uint32_t>(l, entries[i].size);
+      out.insert(out.end(), l, l + 4);
+      out.insert(out.end(), entries[i].value, entries[i].value + entries[i].size);
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < entries.size() && j - i < kMaxGroupCount && entries[j].kind == entries[i].kind) ++j;
+    out.push_back(static_cast<uint8_t>(j - i));
+    out.push_back(entries[i].kind);
+    for (size_t k = i; k < j; ++k)
+      out.insert(out.end(), entries[k].value, entries[k].value + entries[k].size);
+    i = j;
+  }
+  if (out.size() != expected) throw EXLSError("Rebuild ex mem error");
+
+  uint8_t* row = ResizeRow(block, rib, out.size());
+  if (!out.empty()) std::memcpy(row + kHeader, out.data(), out.size());
+  Put<uint32_t>(row + kLastGroup, lastGroup);
+}
+
+void TXLSCellStore::ReleaseStringAt(int col, int row) {
+  TCellValue old;
+  if (!strings_ || !FindCell(col, row, old)) return;
+  if (old.kind == ckString16 || old.kind == ckString32) {
+    if (static_cast<int>(old.stringIndex) < strings_->Count() &&
+        !strings_->IsFree(static_cast<int>(old.stringIndex)))
+      strings_->Release(static_cast<int>(old.stringIndex));
+  }
+}
+
+void TXLSCellStore::StoreFixed(int col, int row, uint8_t kind, uint16_t style, const void* value,
+                               size_t size) {
+  uint8_t buf[16];
+  size_t n = 0;
+  uint8_t kindByte = kind;
+  if (style) {
+    kindByte |= kStyleFlag;
+    Put<uint16_t>(buf, style);
+    n = 2;
+  }
+  if (size) std::memcpy(buf + n, value, size);
+  StoreCell(col, row, kindByte, buf, n + size);
+}
+
+void TXLSCellStore::StoreBlank(int col, int row, uint16_t style) {
+  StoreFixed(col, row, ckBlank, style, nullptr, 0);
+}
+
+void TXLSCellStore::StoreBoolean(int col, int row, bool value, uint16_t style) {
+  const uint8_t b = value ? 1 : 0;
+  StoreFixed(col, row, ckBoolean, style, &b, 1);
+}
+
+void TXLSCellStore::StoreError(int col, int row, uint8_t code, uint16_t style) {
+  StoreFixed(col, row, ckError, style, &code, 1);
+}
+
+void TXLSCellStore::StoreNumber(int col, int row, double value, uint16_t style) {
+  int32_t n = 0;
+  const uint8_t kind = CompactKind(value, &n);
+  switch (kind) {
+    case ckInt8: {
+      const auto v = static_cast<int8_t>(n);
+      return StoreFixed(col, row, kind, style, &v, 1);
+    }
+    case ckInt16: {
+      const auto v = static_cast<int16_t>(n);
+      return StoreFixed(col, row, kind, style, &v, 2);
+    }
+    case ckInt32:
+    case ckHundredths:
+    case ckTenThousandths:
+      return StoreFixed(col, row, kind, style, &n, 4);
+    case ckDouble:
+      return StoreFixed(col, row, kind, style, &value, 8);
+    default:
+      throw EXLSError("Invalid XLate");
+  }
+}
+
+void TXLSCellStore::StoreStringIndex(int col, int row, uint32_t index, uint16_t style) {
+  if (strings_) strings_->AddRef(static_cast<int>(index));
+  if (index <= 0xFFFF) {
+    const auto v = static_cast<uint16_t>(index);
+    StoreFixed(col, row, ckString16, style, &v, 2);
+  } else {
+    StoreFixed(col, row, ckString32, style, &index, 4);
+  }
+}
+
+void TXLSCellStore::StoreString(int col, int row, std::string_view utf8, uint16_t style) {
+  CheckPosition(col, row);
+  const int index = strings_->AddString(utf8);
+  StoreStringIndex(col, row, static_cast<uint32_t>(index), style);
+}
+
+void TXLSCellStore::StoreFormula() {
+  const TXLSFormulaHelper& f = formula_;
+  uint8_t kind;
+  switch (f.resultKind) {
+    case static_cast<int>(TFormulaResultKind::Number):
+      kind = ckFormulaNumber;
+      break;
+    case static_cast<int>(TFormulaResultKind::String):
+      kind = ckFormulaString;
+      break;
+    case static_cast<int>(TFormulaResultKind::Boolean):
+      kind = ckFormulaBoolean;
+      break;
+    case static_cast<int>(TFormulaResultKind::Error):
+      kind = ckFormulaError;
+      break;
+    default:
+      throw EXLSError("Invalid formula cell type");
+  }
+  std::vector<uint8_t> v;
+  auto put = [&v](const void* data, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    v.insert(v.end(), b, b + n);
+  };
+  const uint8_t flags = static_cast<uint8_t>(
+      (f.formulaType & 0x0F) | (f.hasRef ? kFormulaHasRef : 0) | (f.hasArea ? kFormulaHasArea : 0));
+  v.push_back(flags);
+  uint8_t kindByte = kind | kVariableFlag;
+  if (f.style) {
+    kindByte |= kStyleFlag;
+    put(&f.style, 2);
+  }
+  switch (kind) {
+    case ckFormulaNumber:
+      put(&f.number, 8);
+      break;
+    case ckFormulaString: {
+      const std::u16string units = Utf8ToUtf16(f.text);
+      const auto n = static_cast<uint32_t>(units.size());
+      put(&n, 4);
+      put(units.data(), units.size() * 2);
+      break;
+    }
+    case ckFormulaBoolean:
+      v.push_back(f.boolean ? 1 : 0);
+      break;
+    default:
+      v.push_back(f.error);
+      break;
+  }
+  const auto bodyLen = static_cast<uint32_t>(f.body.size() + 1);
+  put(&bodyLen, 4);
+  v.push_back(f.bodyForm);
+  put(f.body.data(), f.body.size());
+  if (f.hasRef) {
+    const int32_t r[2] = {f.refCol, f.refRow};
+    put(r, sizeof r);
+  }
+  if (f.hasArea) {
+    const int32_t a[4] = {f.areaCol1, f.areaRow1, f.areaCol2, f.areaRow2};
+    put(a, sizeof a);
+  }
+  StoreCell(f.col, f.row, kindByte, v.data(), v.size());
+}
+
+TRowAttributes TXLSCellStore::StoreRow(int row, uint16_t style) {
+  CheckPosition(0, row);
+  TRowAttributes a;
+  a.style = style;
+  SetRowAttributes(row, a);
+  return a;
+}
+
+void TXLSCellStore::SetRowAttributes(int row, const TRowAttributes& a) {
+  CheckPosition(0, row);
+  TBlock& block = BlockFor(row);
+  const int rib = row & 0xFF;
+  uint8_t* p =
+      block.offsets[rib] < 0 ? CreateRow(block, rib) : block.buf.data() + block.offsets[rib];
+  p[kFlags] = a.flags;
+  Put<uint16_t>(p + kRowStyle, a.style);
+  p[kLevel] = a.outlineLevel;
+  Put<uint16_t>(p + kHeight, a.height);
+}
+
+bool TXLSCellStore::RowAttributes(int row, TRowAttributes& out) const {
+  const uint8_t* p = RowPtr(row);
+  if (!p) return false;
+  out.flags = p[kFlags];
+  out.style = Load<uint16_t>(p + kRowStyle);
+  out.outlineLevel = p[kLevel];
+  out.height = Load<uint16_t>(p + kHeight);
+  return true;
+}
+
+// Walks the groups of the row to the one that covers `col`. The walk goes on from the previous
+// lookup's group when the same row is asked again at the same or a later column.
+bool TXLSCellStore::Locate(int col, int row, uint8_t& kindByte, const uint8_t*& value,
+                           uint32_t& size) const {
+  const uint8_t* p = RowPtr(row);
+  if (!p || col < 0) return false;
+  const int covered = Load<uint16_t>(p + kCovered);
+  if (col >= covered) return false;
+  const uint32_t len = Load<uint32_t>(p + kVecLen);
+  const uint8_t* v = p + kHeader;
+  TCursor& cur = *cursor_;
+  size_t pos = 0;
+  int c = 0;
+  if (cur.row == row && cur.generation == cur.storeGeneration && col >= cur.groupCol &&
+      cur.groupPos < len) {
+    pos = cur.groupPos;
+    c = cur.groupCol;
+  }
+  while (pos < len) {
+    const uint8_t b = v[pos];
+    if (b & 0x80) {
+      const int n = b - 0x80;
+      if (col < c + n) return false;
+      c += n;
+      ++pos;
+      continue;
+    }
+    if (pos + 2 > len) InvalidXLateCode();
+    const uint8_t kb = v[pos + 1];
+    if (kb & kVariableFlag) {
+      if (pos + kVariableHeader > len) InvalidXLateCode();
+      const uint32_t l = Load<uint32_t>(v + pos + 2);
+      if (col == c) {
+        cur.generation = cur.storeGeneration, cur.row = row, cur.groupPos = pos, cur.groupCol = c;
+        kindByte = kb;
+        value = v + pos + kVariableHeader;
+        size = l;
+        return true;
+      }
+      ++c;
+      pos += kVariableHeader + l;
+    } else {
+      const uint32_t sz = FixedSize(kb);
+      if (col < c + b) {
+        cur.generation = cur.storeGeneration, cur.row = row, cur.groupPos = pos, cur.groupCol = c;
+        kindByte = kb;
+        value = v + pos + 2 + static_cast<size_t>(col - c) * sz;
+        size = sz;
+        return true;
+      }
+      c += b;
+      pos += 2 + static_cast<size_t>(b) * sz;
+    }
+  }
+  return false;
+}
+
+bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
+  uint8_t kb;
+  const uint8_t* v;
+  uint32_t size;
+  if (!Locate(col, row, kb, v, size)) return false;
+  out = TCellValue();
+  out.kind = kb & kKindMask;
+  if (kb & kVariableFlag) {
+    const uint8_t* end = v + size;
+    ++v;  // formula flags
+    if (kb & kStyleFlag) out.style = Load<uint16_t>(v), v += 2;
+    switch (out.kind) {
+      case ckFormulaNumber:
+        out.number = Load<double>(v);
+        break;
+      case ckFormulaString: {
+        const uint32_t n = Load<uint32_t>(v);
+        std::u16string units(n, u'\0');
+        std::memcpy(units.data(), v + 4, size_t{n} * 2);
+        out.text = Utf16ToUtf8(units);
+        break;
+      }
+      case ckFormulaBoolean:
+        out.boolean = *v != 0;
+        break;
+      case ckFormulaError:
+        out.error = *v;
+        break;
+      default:
+        InvalidXLateCode();
+    }
+    (void)end;
+    return true;
+  }
+  if (kb & kStyleFlag) out.style = Load<uint16_t>(v), v += 2;
+  switch (out.kind) {
+    case ckBlank:
+      break;
+    case ckInt8:
+      out.number = static_cast<int8_t>(*v);
+      break;
+    case ckInt16:
+      out.number = Load<int16_t>(v);
+      break;
+    case ckInt32:
+      out.number = Load<int32_t>(v);
+      break;
+    case ckHundredths:
+      out.number = static_cast<double>(static_cast<long double>(Load<int32_t>(v)) / 100.0L);
+      break;
+    case ckTenThousandths:
+      out.number = static_cast<double>(static_cast<long double>(Load<int32_t>(v)) / 10000.0L);
+      break;
+    case ckSingle:
+      out.number = Load<float>(v);
+      break;
+    case ckDouble:
+      out.number = Load<double>(v);
+      break;
+    case ckString16:
+      out.stringIndex = Load<uint16_t>(v);
+      break;
+    case ckString32:
+      out.stringIndex = Load<uint32_t>(v);
+      break;
+    case ckBoolean:
+      out.boolean = *v != 0;
+      break;
+    case ckError:
+      out.error = *v;
+      break;
+    default:
+      InvalidXLateCode();
+  }
+  return true;
+}
+
+uint8_t TXLSCellStore::CellKind(int col, int row) const {
+  uint8_t kb;
+  const uint8_t* v;
+  uint32_t size;
+  return Locate(col, row, kb, v, size) ? (kb & kKindMask) : ckNone;
+}
+
+std::string TXLSCellStore::AsString(int col, int row) const {
+  TCellValue c;
+  if (!FindCell(col, row, c)) return {};
+  switch (c.kind) {
+    case ckInt8:
+    case ckInt16:
+    case ckInt32:
+    case ckHundredths:
+    case ckTenThousandths:
+    case ckSingle:
+    case ckDouble:
+    case ckFormulaNumber:
+      return FloatToText(c.number);
+    case ckString16:
+    case ckString32: {
+      if (!strings_ || static_cast<int>(c.stringIndex) >= strings_->Count()) return {};
+      return strings_->GetString(static_cast<int>(c.stringIndex));
+    }
+    case ckFormulaString:
+      return c.text;
+    case ckBoolean:
+    case ckFormulaBoolean:
+      return c.boolean ? "TRUE" : "FALSE";
+    case ckError:
+    case ckFormulaError:
+      return ErrorText(c.error);
+    default:
+      return {};
+  }
+}
+
+namespace {
+// The formula body of a formula cell's value bytes: form byte and its content.
+bool FormulaBody(const uint8_t* v, uint8_t kindByte, uint8_t& form, std::string& body) {
+  if (!(kindByte & kVariableFlag)) return false;
+  ++v;
+  if (kindByte & kStyleFlag) v += 2;
+  switch (kindByte & kKindMask) {
+    case ckFormulaNumber:
+      v += 8;
+      break;
+    case ckFormulaString:
+      v += 4 + size_t{Load<uint32_t>(v)} * 2;
+      break;
+    default:
+      v += 1;
+      break;
+  }
+  const uint32_t len = Load<uint32_t>(v);
+  v += 4;
+  form = len ? v[0] : 0;
+  body.assign(reinterpret_cast<const char*>(v) + 1, len ? len - 1 : 0);
+  return true;
+}
+}  // namespace
+
+std::string TXLSCellStore::FormulaText(int col, int row) const {
+  uint8_t kb;
+  const uint8_t* v;
+  uint32_t size;
+  uint8_t form;
+  std::string body;
+  if (!Locate(col, row, kb, v, size) || !FormulaBody(v, kb, form, body))
+    throw EXLSError("Cell is not formula");
+  if (form == TXLSFormulaHelper::kBodyTokens) throw EXLSError("Formula is compiled");
+  if (form == TXLSFormulaHelper::kBodyText8) {
+    std::string out;
+    AppendLatin1AsUtf8(reinterpret_cast<const uint8_t*>(body.data()), body.size(), out);
+    return out;
+  }
+  if (form == TXLSFormulaHelper::kBodyText16) {
+    std::u16string units(body.size() / 2, u'\0');
+    std::memcpy(units.data(), body.data(), units.size() * 2);
+    return Utf16ToUtf8(units);
+  }
+  throw EXLSError("Invalid formula");
+}
+
+std::string TXLSCellStore::FormulaTokens(int col, int row) const {
+  uint8_t kb;
+  const uint8_t* v;
+  uint32_t size;
+  uint8_t form;
+  std::string body;
+  if (!Locate(col, row, kb, v, size) || !FormulaBody(v, kb, form, body))
+    throw EXLSError("Cell is not formula");
+  if (form == TXLSFormulaHelper::kBodyTokens) return body;
+  if (form == TXLSFormulaHelper::kBodyText8 || form == TXLSFormulaHelper::kBodyText16)
+    throw EXLSError("Formula is not compiled");
+  throw EXLSError("Invalid formula");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,316 @@
+#include "workbook/SharedStrings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/TextCodec.h"
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+
+// Record bytes: u32 references | u32 characters | u8 form | [u32 run count if form & 8]
+// | [u32 extension length if form & 4] | characters | runs (u32 first, u32 font) | extension.
+struct TSharedStringTable::TRecord {
+  static constexpr size_t kRefs = 0, kChars = 4, kForm = 8, kFixed = 9;
+
+  static uint32_t U32(const uint8_t* r, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, r + at, 4);
+    return v;
+  }
+  static void SetU32(uint8_t* r, size_t at, uint32_t v) { std::memcpy(r + at, &v, 4); }
+
+  static int Form(const uint8_t* r) { return r[kForm]; }
+  static bool Wide(const uint8_t* r) { return (r[kForm] & 1) != 0; }
+  static uint32_t Chars(const uint8_t* r) { return U32(r, kChars); }
+  static uint32_t Runs(const uint8_t* r) { return (r[kForm] & 8) ? U32(r, kFixed) : 0; }
+  static size_t CharsAt(const uint8_t* r) {
+    size_t at = kFixed;
+    if (r[kForm] & 8) at += 4;
+    if (r[kForm] & 4) at += 4;
+    return at;
+  }
+  static size_t RunsAt(const uint8_t* r) { return CharsAt(r) + Chars(r) * (Wide(r) ? 2u : 1u); }
+  static char16_t CharAt(const uint8_t* r, size_t i) {
+    const uint8_t* c = r + CharsAt(r);
+    if (!Wide(r)) return c[i];
+    char16_t u;
+    std::memcpy(&u, c + 2 * i, 2);
+    return u;
+  }
+
+  static void CheckForm(int form) {
+    switch (form) {
+      case 0:
+      case 1:
+      case 4:
+      case 5:
+      case 8:
+      case 9:
+      case 12:
+      case 13:
+        return;
+      default:
+        throw EXLSError("SST: Unhandled string type.");
+    }
+  }
+
+  // Builds a record from characters given either as bytes (wide = false) or UTF-16 units.
+  static std::unique_ptr<uint8_t[]> Make(bool wide, size_t count, const void* chars,
+                                         std::span<const TFontRun> runs,
+                                         std::string_view extension) {
+    int form = wide ? 1 : 0;
+    if (!runs.empty()) form |= 8;
+    if (!extension.empty()) form |= 4;
+    size_t header = kFixed + (runs.empty() ? 0 : 4) + (extension.empty() ? 0 : 4);
+    const size_t charBytes = count * (wide ? 2 : 1);
+    const size_t total = header + charBytes + runs.size() * 8 + extension.size();
+    auto r = std::make_unique<uint8_t[]>(total);
+    SetU32(r.get(), kRefs, 0);
+    SetU32(r.get(), kChars, static_cast<uint32_t>(count));
+    r[kForm] = static_cast<uint8_t>(form);
+    size_t at = kFixed;
+    if (!runs.empty()) SetU32(r.get(), at, static_cast<uint32_t>(runs.size())), at += 4;
+    if (!extension.empty()) SetU32(r.get(), at, static_cast<uint32_t>(extension.size())), at += 4;
+    if (charBytes) std::memcpy(r.get() + at, chars, charBytes);
+    at += charBytes;
+    for (const TFontRun& run : runs) {
+      SetU32(r.get(), at, run.first);
+      SetU32(r.get(), at + 4, run.font);
+      at += 8;
+    }
+    if (!extension.empty()) std::memcpy(r.get() + at, extension.data(), extension.size());
+    return r;
+  }
+
+  // A record for UTF-16 text: 8-bit form when every character is U+00FF or below.
+  static std::unique_ptr<uint8_t[]> FromUnits(std::u16string_view units,
+                                              std::span<const TFontRun> runs,
+                                              std::string_view extension) {
+    const bool narrow =
+        std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; });
+    if (!narrow) return Make(true, units.size(), units.data(), runs, extension);
+    std::string bytes(units.size(), '\0');
+    for (size_t i = 0; i < units.size(); ++i) bytes[i] = static_cast<char>(units[i]);
+    return Make(false, bytes.size(), bytes.data(), runs, extension);
+  }
+};
+
+namespace {
+
+constexpr int kBuckets = 65535;
+constexpr int kCapacityStep = 255;
+
+// FNV-1a over the UTF-16 code units, whatever form the record stores them in.
+constexpr uint32_t kHashSeed = 2166136261u;
+inline uint32_t HashStep(uint32_t h, char16_t unit) {
+  return (h ^ unit) * 16777619u;
+}
+
+uint32_t HashUnits(const char16_t* units, size_t n) {
+  uint32_t h = kHashSeed;
+  for (size_t i = 0; i < n; ++i) h = HashStep(h, units[i]);
+  return h % kBuckets;
+}
+
+[[noreturn]] void OutOfRange() {
+  throw EXLSError("Index out of range");
+}
+
+}  // namespace
+
+TSharedStringTable::TSharedStringTable() = default;
+TSharedStringTable::~TSharedStringTable() = default;
+
+const uint8_t* TSharedStringTable::RecordAt(int index) const {
+  if (index < 0 || index >= count_) OutOfRange();
+  return records_[static_cast<size_t>(index)].get();
+}
+
+uint32_t TSharedStringTable::HashOf(int index) const {
+  const uint8_t* r = records_[static_cast<size_t>(index)].get();
+  const uint32_t n = TRecord::Chars(r);
+  uint32_t h = kHashSeed;
+  for (uint32_t i = 0; i < n; ++i) h = HashStep(h, TRecord::CharAt(r, i));
+  return h % kBuckets;
+}
+
+int TSharedStringTable::Find(std::u16string_view text, uint32_t hash) const {
+  for (int32_t i = buckets_[hash]; i >= 0; i = next_[static_cast<size_t>(i)]) {
+    const uint8_t* r = records_[static_cast<size_t>(i)].get();
+    if (TRecord::Chars(r) != text.size()) continue;
+    size_t k = 0;
+    while (k < text.size() && TRecord::CharAt(r, k) == text[k]) ++k;
+    if (k == text.size()) return i;
+  }
+  return -1;
+}
+
+void TSharedStringTable::IndexInsert(int index, uint32_t hash) {
+  if (next_.size() < records_.size()) next_.resize(records_.size(), -1);
+  next_[static_cast<size_t>(index)] = buckets_[hash];
+  buckets_[hash] = index;
+}
+
+void TSharedStringTable::IndexRemove(int index) {
+  const uint32_t hash = HashOf(index);
+  int32_t* link = &buckets_[hash];
+  while (*link >= 0) {
+    if (*link == index) {
+      *link = next_[static_cast<size_t>(index)];
+      return;
+    }
+    link = &next_[static_cast<size_t>(*link)];
+  }
+}
+
+void TSharedStringTable::RebuildIndex() {
+  buckets_.assign(kBuckets, -1);
+  next_.assign(records_.size(), -1);
+  for (int i = 0; i < count_; ++i)
+    if (records_[static_cast<size_t>(i)]) IndexInsert(i, HashOf(i));
+  indexed_ = true;
+}
+
+int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot) {
+  int index = -1;
+  if (reuseFreeSlot && free_ > 0) {
+    for (int i = firstFreeHint_; i < count_; ++i) {
+      if (!records_[static_cast<size_t>(i)]) {
+        index = i;
+        break;
+      }
+    }
+  }
+  if (index >= 0) {
+    --free_;
+    firstFreeHint_ = index + 1;
+  } else {
+    if (count_ == static_cast<int>(records_.size()))
+      records_.resize(records_.size() + kCapacityStep);
+    index = count_++;
+  }
+  records_[static_cast<size_t>(index)] = std::move(record);
+  if (indexed_) IndexInsert(index, HashOf(index));
+  return index;
+}
+
+int TSharedStringTable::AddString(std::string_view utf8) {
+  const std::u16string units = Utf8ToUtf16(utf8);
+  if (!indexed_) RebuildIndex();
+  const uint32_t hash = HashUnits(units.data(), units.size());
+  const int found = Find(units, hash);
+  if (found >= 0) return found;
+  return Place(TRecord::FromUnits(units, {}, {}), true);
+}
+
+int TSharedStringTable::AppendString(std::string_view utf8) {
+  return Place(TRecord::FromUnits(Utf8ToUtf16(utf8), {}, {}), false);
+}
+
+int TSharedStringTable::AppendFormattedString(std::string_view utf8, std::span<const TFontRun> runs,
+                                              std::string_view extension) {
+  return Place(TRecord::FromUnits(Utf8ToUtf16(utf8), runs, extension), false);
+}
+
+int TSharedStringTable::AppendRaw8(size_t count, const uint8_t* chars) {
+  return Place(TRecord::Make(false, count, chars, {}, {}), false);
+}
+
+int TSharedStringTable::AppendRaw16(size_t count, const char16_t* chars) {
+  return Place(TRecord::Make(true, count, chars, {}, {}), false);
+}
+
+int TSharedStringTable::AppendFormatted16(size_t count, const char16_t* chars,
+                                          std::span<const TFontRun> runs,
+                                          std::string_view extension) {
+  return Place(TRecord::Make(true, count, chars, runs, extension), false);
+}
+
+void TSharedStringTable::AppendStringTo(int index, std::string& out) const {
+  const uint8_t* r = RecordAt(index);
+  if (!r) return;
+  TRecord::CheckForm(TRecord::Form(r));
+  const uint32_t n = TRecord::Chars(r);
+  const uint8_t* c = r + TRecord::CharsAt(r);
+  if (!TRecord::Wide(r)) {
+    AppendLatin1AsUtf8(c, n, out);
+    return;
+  }
+  std::u16string units(n, u'\0');
+  std::memcpy(units.data(), c, size_t{n} * 2);
+  AppendUtf16AsUtf8(units.data(), units.size(), out);
+}
+
+std::string TSharedStringTable::GetString(int index) const {
+  std::string out;
+  AppendStringTo(index, out);
+  return out;
+}
+
+bool TSharedStringTable::IsFree(int index) const {
+  return RecordAt(index) == nullptr;
+}
+
+uint32_t TSharedStringTable::RefCount(int index) const {
+  const uint8_t* r = RecordAt(index);
+  return r ? TRecord::U32(r, TRecord::kRefs) : 0;
+}
+
+int TSharedStringTable::Form(int index) const {
+  const uint8_t* r = RecordAt(index);
+  if (!r) throw EXLSError("SST String is Nil");
+  return TRecord::Form(r);
+}
+
+size_t TSharedStringTable::CharCount(int index) const {
+  const uint8_t* r = RecordAt(index);
+  return r ? TRecord::Chars(r) : 0;
+}
+
+std::vector<TFontRun> TSharedStringTable::FontRuns(int index) const {
+  const uint8_t* r = RecordAt(index);
+  std::vector<TFontRun> runs;
+  if (!r) return runs;
+  const uint32_t n = TRecord::Runs(r);
+  size_t at = TRecord::RunsAt(r);
+  for (uint32_t i = 0; i < n; ++i, at += 8)
+    runs.push_back({TRecord::U32(r, at), TRecord::U32(r, at + 4)});
+  return runs;
+}
+
+void TSharedStringTable::AddRef(int index) {
+  uint8_t* r = const_cast<uint8_t*>(RecordAt(index));
+  if (!r) throw EXLSError("SST String is Nil");
+  TRecord::SetU32(r, TRecord::kRefs, TRecord::U32(r, TRecord::kRefs) + 1);
+}
+
+void TSharedStringTable::Release(int index) {
+  uint8_t* r = const_cast<uint8_t*>(RecordAt(index));
+  if (!r) throw EXLSError("SST String is Nil");
+  const uint32_t refs = TRecord::U32(r, TRecord::kRefs);
+  if (refs > 1) {
+    TRecord::SetU32(r, TRecord::kRefs, refs - 1);
+    return;
+  }
+  if (indexed_) IndexRemove(index);
+  records_[static_cast<size_t>(index)].reset();
+  if (index == count_ - 1) {
+    --count_;
+  } else {
+    ++free_;
+    firstFreeHint_ = std::min(firstFreeHint_, index);
+  }
+}
+
+void TSharedStringTable::Clear() {
+  records_.clear();
+  count_ = 0;
+  free_ = 0;
+  firstFreeHint_ = 0;
+  indexed_ = false;
+  buckets_.clear();
+  next_.clear();
+}
+
+}  // namespace vantrel
