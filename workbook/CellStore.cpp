@@ -184,8 +184,12 @@ uint8_t TXLSCellStore::CompactKind(double x, int32_t* compacted) {
     }
     return ckDouble;
   }
+  // Beyond this magnitude the ten-thousandths no longer fit in 32 bits.
+  if (!(std::fabs(x) < 214749.0)) return ckDouble;
   const long double s = static_cast<long double>(x) * 10000.0L;
-  const long double n = std::nearbyint(s);  // ties to even in the default rounding mode
+  // llrint rounds ties to even in the default rounding mode, like nearbyint, but without the
+  // cost of saving and restoring the floating-point environment.
+  const auto n = static_cast<long double>(std::llrint(s));
   if (std::fabs(n - s) >= 0.00000001L || n > 2147483647.0L || n < -2147483646.0L) return ckDouble;
   // A non-zero value whose ten-thousandths round to zero stays a double, so it never reads as 0.
   if (n == 0) return ckDouble;
@@ -664,8 +668,13 @@ bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
   const uint8_t* v;
   uint32_t size;
   if (!Locate(col, row, kb, v, size)) return false;
-  out = TCellValue();
   out.kind = kb & kKindMask;
+  out.style = 0;
+  out.number = 0;
+  out.stringIndex = 0;
+  out.boolean = false;
+  out.error = 0;
+  out.text.clear();
   if (kb & kVariableFlag) {
     const uint8_t* end = v + size;
     ++v;  // formula flags
