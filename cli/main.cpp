@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     PrintUsage(stdout);
-    return args.empty() ? kExitUsage : kExitOk;
+    return kExitOk;
   }
   for (const auto& c : CliCommands()) {
     if (c.name != args[0]) continue;
