@@ -1,0 +1,206 @@
+#include "workbook/biff/CompoundFile.h"
+
+#include <gtest/gtest.h>
+
+#include "CfbBuilder.h"
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+namespace {
+
+using test::Put32;
+using test::TCfbBuilder;
+
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+  return v;
+}
+
+std::vector<uint8_t> ReadAll(const TCompoundFile& file, std::string_view name) {
+  TCompoundStream s = file.OpenStream(name);
+  std::vector<uint8_t> out(s.Size());
+  EXPECT_EQ(s.Read(out.data(), out.size()), out.size());
+  return out;
+}
+
+struct TLayoutCase {
+  uint32_t sectorShift;
+  uint32_t extraFat;
+  bool clsid;
+};
+
+class CompoundFileLayout : public ::testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(CompoundFileLayout, ReadsSmallAndLargeStreamsOfTheRootStorage) {
+  TCfbBuilder b;
+  b.sectorShift = GetParam().sectorShift;
+  b.extraFatSectors = GetParam().extraFat;
+  b.nonZeroClsid = GetParam().clsid;
+  const auto small = Pattern(300, 1), large = Pattern(70000, 2), tiny = Pattern(64, 3);
+  b.Add("Workbook", large).Add("\x05SummaryInformation", small).Add("Tiny", tiny).Add("Empty", {});
+  TCompoundFile file;
+  file.OpenMemory(b.Build());
+  EXPECT_EQ(ReadAll(file, "Workbook"), large);
+  EXPECT_EQ(ReadAll(file, "WORKBOOK"), large);  // names are compared without case
+  EXPECT_EQ(ReadAll(file, "\x05SummaryInformation"), small);
+  EXPECT_EQ(ReadAll(file, "tiny"), tiny);
+  EXPECT_TRUE(ReadAll(file, "Empty").empty());
+  EXPECT_FALSE(file.HasStream("Book"));
+  EXPECT_THROW(file.OpenStream("Book"), EXLSError);
+  EXPECT_EQ(file.RootElementNames().size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CompoundFileLayout,
+                         ::testing::Values(TLayoutCase{9, 0, false}, TLayoutCase{12, 0, true},
+                                           // more than 109 FAT sectors: DIFAT sectors are needed
+                                           TLayoutCase{9, 120, false}, TLayoutCase{9, 300, false}));
+
+TEST(CompoundFileTest, StreamSeekAndShortRead) {
+  TCfbBuilder b;
+  b.Add("Workbook", Pattern(5000, 9));
+  TCompoundFile file;
+  file.OpenMemory(b.Build());
+  TCompoundStream s = file.OpenStream("Workbook");
+  EXPECT_EQ(s.Seek(-10, SEEK_END), 4990u);
+  uint8_t buf[32];
+  EXPECT_EQ(s.Read(buf, sizeof buf), 10u);
+  EXPECT_EQ(s.Seek(-100, SEEK_SET), 0u);
+  EXPECT_EQ(s.Seek(4, SEEK_CUR), 4u);
+}
+
+TEST(CompoundFileTest, SignatureTest) {
+  TCfbBuilder b;
+  b.Add("Book", Pattern(100, 1));
+  const auto bytes = b.Build();
+  EXPECT_TRUE(TCompoundFile::HasSignature(bytes.data(), bytes.size()));
+  const uint8_t zip[] = {0x50, 0x4B, 0x03, 0x04, 0, 0, 0, 0};
+  EXPECT_FALSE(TCompoundFile::HasSignature(zip, sizeof zip));
+  EXPECT_FALSE(TCompoundFile::HasSignature(bytes.data(), 7));
+  EXPECT_FALSE(TCompoundFile::IsCompoundFile("/nonexistent/file.xls"));
+}
+
+// Damaged files: each must be refused with a message, never crash, hang or allocate without bound.
+struct TDamage {
+  const char* name;
+  void (*apply)(TCfbBuilder& b, std::vector<uint8_t>& bytes);
+  const char* message;  // part of the expected message
+};
+
+class CompoundFileDamage : public ::testing::TestWithParam<TDamage> {};
+
+TEST_P(CompoundFileDamage, IsRefusedWithAMessage) {
+  TCfbBuilder b;
+  b.Add("Workbook", Pattern(20000, 4)).Add("Small", Pattern(500, 5)).Add("Other", Pattern(9000, 6));
+  std::vector<uint8_t> bytes = b.Build();
+  GetParam().apply(b, bytes);
+  TCompoundFile file;
+  try {
+    file.OpenMemory(bytes);
+    (void)file.OpenStream("Workbook");
+    (void)file.OpenStream("Small");
+    (void)file.OpenStream("Other");
+    FAIL() << "no error";
+  } catch (const EXLSError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompoundFileDamage,
+    ::testing::Values(
+        TDamage{"FatLoop",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  const uint32_t s = b.streamStart["Workbook"];
+                  Put32(f, b.FatEntryOffset(s + 5), s);  // sixth sector leads back to the first
+                },
+                "loops"},
+        TDamage{"SelfLoop",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  const uint32_t s = b.streamStart["Other"];
+                  Put32(f, b.FatEntryOffset(s), s);
+                },
+                "loops"},
+        TDamage{"SectorBeyondFile",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2), 0x00FFFFF0);
+                },
+                "outside the file"},
+        TDamage{"FreeSectorInChain",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2), 0xFFFFFFFF);
+                },
+                "outside the file"},
+        TDamage{"TruncatedFile",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  f.resize(b.SectorOffset(b.streamStart["Other"]) + 100);
+                },
+                "outside the file"},
+        TDamage{"StreamLongerThanChain",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  Put32(f, b.DirEntryOffset(1) + 120, 0x7FFFFFF0);
+                },
+                "longer than its sector chain"},
+        TDamage{"MiniChainLoop",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  const uint32_t s = b.streamStart["Small"];
+                  Put32(f, b.SectorOffset(b.miniFatStart) + 4 * (s + 3), s + 1);
+                },
+                "loops"},
+        TDamage{"DirectoryLoop",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  Put32(f, b.DirEntryOffset(3) + 72, 1);  // last sibling points to the first
+                },
+                "directory loops"},
+        TDamage{"DirectoryEntryOutside",
+                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                  Put32(f, b.DirEntryOffset(2) + 68, 5000);
+                },
+                "outside the directory"},
+        TDamage{"DirectoryChainLoop",
+                [](TCfbBuilder& b,
+                   std::vector<uint8_t>& f) { Put32(f, b.FatEntryOffset(b.dirStart), b.dirStart); },
+                "directory chain loops"},
+        TDamage{"HugeFatCount",
+                [](TCfbBuilder&, std::vector<uint8_t>& f) { Put32(f, 44, 0x7FFFFFFF); },
+                "larger than the file"},
+        TDamage{"BadSectorSize",
+                [](TCfbBuilder&, std::vector<uint8_t>& f) { Put32(f, 30, 0x0006000A); },
+                "sector size"},
+        TDamage{"HeaderCutShort", [](TCfbBuilder&, std::vector<uint8_t>& f) { f.resize(300); },
+                "cut short"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompoundFileTest, DifatLoopIsRefused) {
+  TCfbBuilder b;
+  b.extraFatSectors = 600;  // four DIFAT sectors
+  b.Add("Workbook", Pattern(5000, 1));
+  std::vector<uint8_t> bytes = b.Build();
+  ASSERT_EQ(b.difatSectors.size(), 4u);
+  Put32(bytes, b.SectorOffset(b.difatSectors[1]) + b.sectorSize - 4, b.difatSectors[0]);
+  TCompoundFile file;
+  EXPECT_THROW(
+      {
+        try {
+          file.OpenMemory(bytes);
+        } catch (const EXLSError& e) {
+          EXPECT_STREQ(e.what(), "The compound file is damaged: the DIFAT chain loops");
+          throw;
+        }
+      },
+      EXLSError);
+}
+
+TEST(CompoundFileTest, MissingFileGivesTheSystemMessage) {
+  TCompoundFile file;
+  try {
+    file.OpenFile("/nonexistent/dir/book.xls");
+    FAIL();
+  } catch (const EXLSError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file \"/nonexistent/dir/book.xls\". No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,190 @@
+#include "workbook/biff/BiffStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kMsoDrawingGroup = 0x00EB;
+constexpr uint16_t kContinueFrt = 0x0866;  // continued header/footer picture data
+constexpr uint16_t kContinueFrt12 = 0x1066;
+constexpr size_t kFrtHeaderSkip = 14;
+
+}  // namespace
+
+void TXLSStream::SetSourceData(std::vector<uint8_t> data) {
+  source_ = std::move(data);
+  hasSource_ = true;
+}
+
+TExcelVersion TXLSStream::Open(const std::string& fileName) {
+  Close();
+  std::vector<uint8_t> bytes = hasSource_ ? std::move(source_) : ReadWholeFile(fileName);
+  source_.clear();
+  hasSource_ = false;
+
+  if (TCompoundFile::HasSignature(bytes.data(), bytes.size())) {
+    TCompoundFile file;
+    file.OpenMemory(std::move(bytes));
+    TExcelVersion version;
+    if (file.HasStream("Workbook")) {
+      stream_ = file.OpenStream("Workbook");
+      version = xvExcel97;
+    } else if (file.HasStream("Book")) {
+      stream_ = file.OpenStream("Book");
+      version = xvExcel50;
+    } else {
+      throw EXLSError("The file is not an Excel workbook");
+    }
+    uint8_t header[4];
+    ReadHeader(header);
+    return version;
+  }
+
+  stream_ = TCompoundStream(std::move(bytes));
+  uint8_t head[4] = {};
+  const size_t got = ReadRaw(head, sizeof head);
+  stream_.Seek(0, SEEK_SET);
+  if (got < 2 || head[0] != 0x09) return xvNone;
+  switch (head[1]) {
+    case 0x00:
+      return xvExcel21;
+    case 0x02:
+      return xvExcel30;
+    case 0x04:
+      return xvExcel40;
+    default:
+      return xvNone;
+  }
+}
+
+void TXLSStream::Close() {
+  stream_ = TCompoundStream();
+  continued_ = false;
+  continuedCount_ = 0;
+  lastLength_ = 0;
+  decrypting_ = false;
+  block_ = -1;
+}
+
+void TXLSStream::Crypt(size_t at, uint8_t* data, size_t n, bool apply) {
+  while (n) {
+    const int64_t block = static_cast<int64_t>(at / TRc4Decryptor::kBlockSize);
+    const size_t inBlock = at % TRc4Decryptor::kBlockSize;
+    if (block != block_) {
+      rc4_.StartBlock(static_cast<uint32_t>(block));
+      rc4_.Skip(inBlock);
+      block_ = block;
+    }
+    const size_t k = std::min(n, TRc4Decryptor::kBlockSize - inBlock);
+    if (apply) {
+      rc4_.Apply(data, k);
+      data += k;
+    } else {
+      rc4_.Skip(k);
+    }
+    at += k;
+    n -= k;
+  }
+}
+
+size_t TXLSStream::ReadDecrypted(uint8_t* buffer, size_t count) {
+  const size_t at = Position();
+  const size_t got = ReadRaw(buffer, count);
+  if (decrypting_) Crypt(at, buffer, got, true);
+  return got;
+}
+
+size_t TXLSStream::ReadHeader(void* header) {
+  const size_t at = Position();
+  const size_t got = ReadRaw(header, 4);
+  if (decrypting_) Crypt(at, nullptr, got, false);
+  if (got == 4) {
+    const auto* h = static_cast<const uint8_t*>(header);
+    lastLength_ = static_cast<uint16_t>(h[2] | h[3] << 8);
+  }
+  return got;
+}
+
+size_t TXLSStream::ReadBodyPlain(void* buffer, size_t count) {
+  const size_t at = Position();
+  const size_t got = ReadRaw(buffer, count);
+  if (decrypting_) Crypt(at, nullptr, got, false);
+  return got;
+}
+
+size_t TXLSStream::ReadBody(void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  if (!continued_) return ReadDecrypted(out, count);
+
+  if (continuedCount_ + count <= kContinuedPiece) {
+    const size_t got = ReadDecrypted(out, count);
+    continuedCount_ += got;
+    return got;
+  }
+  size_t done = 0;
+  size_t wanted = count;
+  size_t lastPiece = 0;
+  while (wanted) {
+    const size_t k = std::min(kContinuedPiece - continuedCount_, wanted);
+    const size_t got = ReadDecrypted(out + done, k);
+    done += got;
+    wanted -= got;
+    lastPiece = got;
+    continuedCount_ = 0;
+    if (got < k || !wanted) break;
+    uint8_t header[4];
+    if (ReadHeader(header) < 4) break;
+    const uint16_t id = static_cast<uint16_t>(header[0] | header[1] << 8);
+    if (id != kContinue && id != kMsoDrawingGroup && id != kContinueFrt12 && id != kContinueFrt)
+      throw EXLSError("CONTINUE record is missing");
+    if (id == kContinueFrt) {
+      uint8_t skip[kFrtHeaderSkip];
+      if (ReadDecrypted(skip, sizeof skip) < sizeof skip) break;
+    }
+  }
+  continuedCount_ = lastPiece;
+  return done;
+}
+
+uint16_t TXLSStream::PeekId() {
+  uint8_t header[4];
+  if (ReadRaw(header, 4) < 4) return 0;
+  stream_.Seek(-4, SEEK_CUR);
+  return static_cast<uint16_t>(header[0] | header[1] << 8);
+}
+
+size_t TXLSStream::Seek(int64_t offset, int origin) {
+  const size_t pos = stream_.Seek(offset, origin);
+  block_ = -1;  // the key stream is brought to the new position by the next read
+  return pos;
+}
+
+void TXLSStream::BeginContinued() {
+  if (continued_) throw EXLSError("CONTINUE read active");
+  continued_ = true;
+  continuedCount_ = 0;
+}
+
+void TXLSStream::EndContinued() {
+  continued_ = false;
+  continuedCount_ = 0;
+}
+
+bool TXLSStream::SetPassword(const uint8_t* filePass, size_t length, std::u16string_view password) {
+  if (length < 54) return false;
+  TRc4Decryptor candidate;
+  if (!candidate.Init(password, filePass + 6, filePass + 22, filePass + 38)) return false;
+  rc4_ = candidate;
+  decrypting_ = true;
+  block_ = -1;
+  return true;
+}
+
+}  // namespace vantrel

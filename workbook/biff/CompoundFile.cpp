@@ -1,0 +1,301 @@
+#include "workbook/biff/CompoundFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "base/Format.h"
+#include "base/TextCodec.h"
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFreeSector = 0xFFFFFFFF;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr size_t kHeaderDifatCount = 109;
+constexpr size_t kEntrySize = 128;
+
+uint16_t Get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint64_t Get64(const uint8_t* p) {
+  return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32;
+}
+
+[[noreturn]] void Damaged(const char* what) {
+  throw EXLSError(Format("The compound file is damaged: %s", what));
+}
+
+char16_t FoldCase(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  return c;
+}
+
+bool SameName(std::u16string_view a, std::string_view asciiName) {
+  if (a.size() != asciiName.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(static_cast<unsigned char>(asciiName[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in)
+    throw EXLSError(Format("Cannot open file \"%s\". %s", path.c_str(),
+                           errno ? strerror(errno) : "The file cannot be read"));
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw EXLSError(Format("Cannot read file \"%s\"", path.c_str()));
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), size))
+    throw EXLSError(Format("Cannot read file \"%s\"", path.c_str()));
+  return data;
+}
+
+// ---- TCompoundStream ----
+
+size_t TCompoundStream::Read(void* buffer, size_t count) {
+  const size_t n = std::min(count, data_.size() - pos_);
+  if (n) std::memcpy(buffer, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+size_t TCompoundStream::Seek(int64_t offset, int origin) {
+  int64_t base = 0;
+  if (origin == SEEK_CUR) base = static_cast<int64_t>(pos_);
+  if (origin == SEEK_END) base = static_cast<int64_t>(data_.size());
+  const int64_t target = std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(data_.size()));
+  pos_ = static_cast<size_t>(target);
+  return pos_;
+}
+
+// ---- TCompoundFile ----
+
+bool TCompoundFile::HasSignature(const uint8_t* data, size_t size) {
+  return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+bool TCompoundFile::IsCompoundFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[sizeof kSignature];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  return HasSignature(head, sizeof head);
+}
+
+void TCompoundFile::OpenFile(const std::string& path) {
+  OpenMemory(ReadWholeFile(path));
+}
+
+void TCompoundFile::OpenMemory(std::vector<uint8_t> data) {
+  file_ = std::move(data);
+  fat_.clear();
+  miniFat_.clear();
+  entries_.clear();
+  miniStream_.clear();
+  rootChildren_.clear();
+  Parse();
+}
+
+uint32_t TCompoundFile::Entry32(size_t offset) const {
+  return Get32(file_.data() + offset);
+}
+
+const uint8_t* TCompoundFile::SectorPtr(uint32_t sector, size_t& available) const {
+  const size_t offset = (static_cast<size_t>(sector) + 1) * sectorSize_;
+  if (offset >= file_.size()) {
+    available = 0;
+    return nullptr;
+  }
+  available = std::min<size_t>(sectorSize_, file_.size() - offset);
+  return file_.data() + offset;
+}
+
+std::vector<uint32_t> TCompoundFile::Chain(uint32_t start, const std::vector<uint32_t>& table,
+                                           size_t limit, const char* what) const {
+  std::vector<uint32_t> chain;
+  if (start == kEndOfChain || start == kFreeSector) return chain;
+  limit = std::min(limit, table.size());
+  std::vector<bool> seen(limit);
+  uint32_t sector = start;
+  while (sector != kEndOfChain) {
+    if (sector >= limit)
+      throw EXLSError(
+          Format("The compound file is damaged: the %s chain points outside the file", what));
+    if (seen[sector])
+      throw EXLSError(Format("The compound file is damaged: the %s chain loops", what));
+    seen[sector] = true;
+    chain.push_back(sector);
+    sector = table[sector];
+  }
+  return chain;
+}
+
+std::vector<uint8_t> TCompoundFile::ReadChain(const std::vector<uint32_t>& chain, size_t sectorSize,
+                                              bool mini, uint64_t size) const {
+  if (size > static_cast<uint64_t>(chain.size()) * sectorSize)
+    Damaged("a stream is longer than its sector chain");
+  std::vector<uint8_t> out(static_cast<size_t>(size));
+  size_t done = 0;
+  for (uint32_t sector : chain) {
+    if (done >= out.size()) break;
+    const size_t want = std::min(sectorSize, out.size() - done);
+    if (mini) {
+      std::memcpy(out.data() + done, miniStream_.data() + static_cast<size_t>(sector) * sectorSize,
+                  want);
+    } else {
+      size_t available = 0;
+      const uint8_t* p = SectorPtr(sector, available);
+      std::memcpy(out.data() + done, p, std::min(want, available));  // the rest stays zero
+    }
+    done += want;
+  }
+  return out;
+}
+
+void TCompoundFile::Parse() {
+  if (!HasSignature(file_.data(), file_.size())) Damaged("the signature is missing");
+  if (file_.size() < 512) Damaged("the header is cut short");
+  const uint8_t* h = file_.data();
+  const uint16_t major = Get16(h + 26);
+  const uint16_t sectorShift = Get16(h + 30);
+  const uint16_t miniShift = Get16(h + 32);
+  if (sectorShift != 9 && sectorShift != 12) Damaged("the sector size is not 512 or 4096 bytes");
+  if (miniShift < 2 || miniShift >= sectorShift) Damaged("the mini sector size is invalid");
+  sectorSize_ = 1u << sectorShift;
+  miniSectorSize_ = 1u << miniShift;
+  miniCutoff_ = Get32(h + 56);
+  if (file_.size() <= sectorSize_) Damaged("the file holds no sector");
+  sectorCount_ = (file_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+
+  // The sectors of the allocation table, from the header's DIFAT and the DIFAT sectors.
+  const uint32_t fatSectorCount = Get32(h + 44);
+  if (fatSectorCount > sectorCount_) Damaged("the allocation table is larger than the file");
+  std::vector<uint32_t> fatSectors;
+  fatSectors.reserve(fatSectorCount);
+  for (size_t i = 0; i < kHeaderDifatCount && fatSectors.size() < fatSectorCount; ++i)
+    fatSectors.push_back(Entry32(76 + 4 * i));
+  uint32_t difat = Get32(h + 68);
+  std::vector<bool> seenDifat(sectorCount_);
+  const size_t perDifat = sectorSize_ / 4 - 1;
+  while (fatSectors.size() < fatSectorCount) {
+    if (difat >= sectorCount_) Damaged("the DIFAT chain points outside the file");
+    if (seenDifat[difat]) Damaged("the DIFAT chain loops");
+    seenDifat[difat] = true;
+    size_t available = 0;
+    const uint8_t* p = SectorPtr(difat, available);
+    if (available < sectorSize_) Damaged("a DIFAT sector is cut short");
+    for (size_t i = 0; i < perDifat && fatSectors.size() < fatSectorCount; ++i)
+      fatSectors.push_back(Get32(p + 4 * i));
+    difat = Get32(p + 4 * perDifat);
+  }
+  fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
+  for (uint32_t s : fatSectors) {
+    if (s >= sectorCount_) Damaged("an allocation-table sector lies outside the file");
+    size_t available = 0;
+    const uint8_t* p = SectorPtr(s, available);
+    for (size_t i = 0; i < sectorSize_ / 4; ++i)
+      fat_.push_back(4 * i + 4 <= available ? Get32(p + 4 * i) : kFreeSector);
+  }
+
+  // The directory.
+  const std::vector<uint32_t> dirChain = Chain(Get32(h + 48), fat_, sectorCount_, "directory");
+  if (dirChain.empty()) Damaged("the directory is missing");
+  const std::vector<uint8_t> dir =
+      ReadChain(dirChain, sectorSize_, false, dirChain.size() * uint64_t{sectorSize_});
+  entries_.resize(dir.size() / kEntrySize);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const uint8_t* e = dir.data() + i * kEntrySize;
+    TEntry& entry = entries_[i];
+    const size_t nameBytes = std::min<size_t>(Get16(e + 64), 64);
+    for (size_t k = 0; k + 1 < nameBytes; k += 2) {
+      const char16_t c = Get16(e + k);
+      if (c == 0) break;
+      entry.name.push_back(c);
+    }
+    entry.type = e[66];
+    entry.left = Get32(e + 68);
+    entry.right = Get32(e + 72);
+    entry.child = Get32(e + 76);
+    entry.start = Get32(e + 116);
+    // Version 3 files keep only the low 32 bits; some writers leave garbage in the high ones.
+    entry.size = major == 3 ? Get32(e + 120) : Get64(e + 120);
+  }
+  if (entries_[0].type != 5) Damaged("the first directory entry is no root storage");
+
+  // The mini stream (the root's stream) and its allocation table.
+  const TEntry& root = entries_[0];
+  miniStream_ = ReadChain(Chain(root.start, fat_, sectorCount_, "mini stream"), sectorSize_, false,
+                          std::min<uint64_t>(root.size, uint64_t{sectorCount_} * sectorSize_));
+  const std::vector<uint32_t> miniFatChain =
+      Chain(Get32(h + 60), fat_, sectorCount_, "mini allocation table");
+  const std::vector<uint8_t> miniFatBytes =
+      ReadChain(miniFatChain, sectorSize_, false, miniFatChain.size() * uint64_t{sectorSize_});
+  miniFat_.resize(miniFatBytes.size() / 4);
+  for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = Get32(miniFatBytes.data() + 4 * i);
+
+  // The elements below the root: walk the sibling tree, refusing loops.
+  std::vector<bool> seen(entries_.size());
+  std::vector<uint32_t> pending;
+  if (root.child != kNoStream) pending.push_back(root.child);
+  while (!pending.empty()) {
+    const uint32_t i = pending.back();
+    pending.pop_back();
+    if (i >= entries_.size()) Damaged("a directory entry points outside the directory");
+    if (seen[i]) Damaged("the directory loops");
+    seen[i] = true;
+    rootChildren_.push_back(static_cast<int>(i));
+    if (entries_[i].right != kNoStream) pending.push_back(entries_[i].right);
+    if (entries_[i].left != kNoStream) pending.push_back(entries_[i].left);
+  }
+  std::sort(rootChildren_.begin(), rootChildren_.end());
+}
+
+int TCompoundFile::FindRootChild(std::string_view name) const {
+  for (int i : rootChildren_) {
+    const TEntry& e = entries_[static_cast<size_t>(i)];
+    if (e.type == 2 && SameName(e.name, name)) return i;
+  }
+  return -1;
+}
+
+bool TCompoundFile::HasStream(std::string_view name) const {
+  return FindRootChild(name) >= 0;
+}
+
+TCompoundStream TCompoundFile::OpenStream(std::string_view name) const {
+  const int i = FindRootChild(name);
+  if (i < 0)
+    throw EXLSError(Format("The compound file has no stream \"%.*s\"",
+                           static_cast<int>(name.size()), name.data()));
+  const TEntry& e = entries_[static_cast<size_t>(i)];
+  if (e.size < miniCutoff_) {
+    const size_t miniSectors = miniStream_.size() / miniSectorSize_;
+    return TCompoundStream(ReadChain(Chain(e.start, miniFat_, miniSectors, "mini stream"),
+                                     miniSectorSize_, true, e.size));
+  }
+  return TCompoundStream(
+      ReadChain(Chain(e.start, fat_, sectorCount_, "stream"), sectorSize_, false, e.size));
+}
+
+std::vector<std::string> TCompoundFile::RootElementNames() const {
+  std::vector<std::string> names;
+  for (int i : rootChildren_) names.push_back(Utf16ToUtf8(entries_[static_cast<size_t>(i)].name));
+  return names;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,95 @@
+#pragma once
+// A reader of compound files (the OLE2 structured-storage container that holds the "Workbook" or
+// "Book" stream of an .xls file).
+//
+// The whole file is held in memory. Opening checks the header and reads the sector allocation
+// table (through the DIFAT, including DIFAT sectors), the mini allocation table and the
+// directory; every sector chain is checked on the way: a chain that loops, leaves the file or is
+// longer than the file allows is refused with EXLSError. Streams of the root storage are found
+// by name (compared without regard to case, as the container's own rules say) and handed out as
+// a TCompoundStream holding the stream's bytes.
+//
+// Headers that strict readers refuse but real writers produce are accepted: a non-zero CLSID, a
+// byte-order mark other than FE FF, 512- and 4096-byte sectors, a last sector cut short by the end
+// of the file (the missing bytes read as zero).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// The whole content of a file; EXLSError "Cannot open file ..." when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// The bytes of one stream, with a read position.
+class TCompoundStream {
+ public:
+  TCompoundStream() = default;
+  explicit TCompoundStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+
+  size_t Read(void* buffer, size_t count);  // fewer bytes at the end of the stream
+  size_t Seek(int64_t offset, int origin);  // origin: SEEK_SET, SEEK_CUR, SEEK_END; clamped
+  size_t Position() const { return pos_; }
+  size_t Size() const { return data_.size(); }
+  const uint8_t* Data() const { return data_.data(); }
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t pos_ = 0;
+};
+
+class TCompoundFile {
+ public:
+  // True when the bytes begin with the compound-file signature D0 CF 11 E0 A1 B1 1A E1.
+  static bool HasSignature(const uint8_t* data, size_t size);
+  // True when the file exists, can be read and begins with the signature.
+  static bool IsCompoundFile(const std::string& path);
+
+  // Read the file from a path or take an in-memory copy of one; EXLSError when the file cannot
+  // be read or is no sound compound file.
+  void OpenFile(const std::string& path);
+  void OpenMemory(std::vector<uint8_t> data);
+
+  // A stream of the root storage by name (case-insensitive); false when there is none.
+  bool HasStream(std::string_view name) const;
+  TCompoundStream OpenStream(std::string_view name) const;  // EXLSError when missing
+
+  // Names of every element directly below the root storage, in directory order.
+  std::vector<std::string> RootElementNames() const;
+
+  uint32_t SectorSize() const { return sectorSize_; }
+
+ private:
+  struct TEntry {
+    std::u16string name;
+    uint8_t type = 0;  // 1 storage, 2 stream, 5 root
+    uint32_t left = 0, right = 0, child = 0;
+    uint32_t start = 0;
+    uint64_t size = 0;
+  };
+
+  void Parse();
+  uint32_t Entry32(size_t offset) const;
+  const uint8_t* SectorPtr(uint32_t sector, size_t& available) const;
+  std::vector<uint32_t> Chain(uint32_t start, const std::vector<uint32_t>& table, size_t limit,
+                              const char* what) const;
+  std::vector<uint8_t> ReadChain(const std::vector<uint32_t>& chain, size_t sectorSize, bool mini,
+                                 uint64_t size) const;
+  int FindRootChild(std::string_view name) const;
+
+  std::vector<uint8_t> file_;
+  uint32_t sectorSize_ = 512;
+  uint32_t miniSectorSize_ = 64;
+  uint32_t miniCutoff_ = 4096;
+  size_t sectorCount_ = 0;  // sectors the file holds after the header
+  std::vector<uint32_t> fat_;
+  std::vector<uint32_t> miniFat_;
+  std::vector<TEntry> entries_;
+  std::vector<uint8_t> miniStream_;
+  std::vector<int> rootChildren_;  // directory indexes of the root's elements
+};
+
+}  // namespace vantrel
