@@ -1,0 +1,43 @@
+#pragma once
+// The one way the logic talks to the person: message boxes, questions, file dialogs and letting
+// the window repaint. The window implements it with real dialogs, the command-line tool prints
+// and answers from its flags, tests script the answers.
+
+#include <optional>
+#include <string>
+
+namespace vantrel {
+
+// What an open or save dialog is asked to show.
+struct TFileDialogRequest {
+  std::string title;
+  std::string filter;            // "caption|patterns|caption|patterns"
+  std::string initialFolder;     // empty: the dialog's own choice
+  std::string fileName;          // proposed file name (a full path presets the folder too)
+  std::string defaultExt;        // appended to a name typed without extension ("xml")
+  bool overwritePrompt = false;  // save dialogs: ask before replacing a file
+
+  bool operator==(const TFileDialogRequest&) const = default;
+};
+
+class TUserDialogs {
+ public:
+  virtual ~TUserDialogs() = default;
+
+  // A question with Yes and No; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
+  // Message boxes with an OK button, by icon.
+  virtual void Warning(const std::string& text) = 0;
+  virtual void Information(const std::string& text) = 0;
+  virtual void Plain(const std::string& text) = 0;
+  virtual void Error(const std::string& text) = 0;
+
+  // The chosen path, or nullopt when the person cancels.
+  virtual std::optional<std::string> OpenFile(const TFileDialogRequest& request) = 0;
+  virtual std::optional<std::string> SaveFile(const TFileDialogRequest& request) = 0;
+
+  // Let the window process its pending events (repaint) during long work.
+  virtual void ProcessEvents() = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,92 @@
+#include "catalogue/CustomGoodsImport.h"
+
+#include "base/FileIO.h"
+#include "base/TextCodec.h"
+#include "catalogue/CatalogueStatements.h"
+#include "catalogue/CustomGoodsFile.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kBadFile = "文件格式不正确，请检查是否是开票软件中导出的自定义商品文件！";
+
+}  // namespace
+
+const std::array<const char*, 17> TCustomGoodsImport::kCaptions = {"自定义编码",
+                                                                   "商品名称",
+                                                                   "简码",
+                                                                   "商品税目",
+                                                                   "税率",
+                                                                   "规格型号",
+                                                                   "计量单位",
+                                                                   "单价",
+                                                                   "含税价标志",
+                                                                   "隐藏标志",
+                                                                   "中外合作油气田",
+                                                                   "税收分类编码",
+                                                                   "是否享受优惠政策",
+                                                                   "税收分类编码名称",
+                                                                   "优惠政策类型",
+                                                                   "零税率标识",
+                                                                   "编码版本号"};
+
+TCustomGoodsImport::TCustomGoodsImport(std::string catalogue, TUserDialogs& dialogs)
+    : db_(std::move(catalogue)), dialogs_(dialogs) {}
+
+std::string TCustomGoodsImport::Caption() const {
+  return "导入商品编码文件：" + path_;
+}
+
+bool TCustomGoodsImport::Load(const std::string& path) {
+  path_ = path;
+  records_.clear();
+  stagingError_.reset();
+  // The file is GBK; it is decoded first and then walked by characters, so a one-byte separator
+  // never matches half of a Chinese character.
+  std::optional<TCustomGoodsFile> file = ParseCustomGoods(GbkToUtf8(ReadWholeFile(path)));
+  if (!file) {
+    dialogs_.Plain(kBadFile);
+    return false;
+  }
+  // Staging runs in one transaction for speed; when a statement fails, what was staged before it
+  // is committed all the same.
+  std::optional<TCatalogueTransaction> transaction;
+  try {
+    transaction.emplace(db_);
+    db_.Execute(sql::kDeleteStaged);
+    records_.reserve(file->records.size());
+    for (auto& record : file->records) {
+      records_.push_back(std::move(record));
+      const auto& fields = records_.back();
+      std::vector<TDbValue> values(fields.begin(), fields.end());
+      db_.Execute(sql::InsertStaged(static_cast<int>(fields.size())), values);
+    }
+    transaction->Commit();
+  } catch (const ECatalogueError& e) {
+    stagingError_ = e.what();
+    if (transaction) {
+      try {
+        transaction->Commit();
+      } catch (const ECatalogueError&) {
+        // Nothing could be kept; the transaction rolls back as it goes.
+      }
+    }
+  }
+  return true;
+}
+
+void SaveStagedGoods(TCatalogueDb& db, bool replace) {
+  TCatalogueTransaction transaction(db);
+  if (replace) db.Execute(sql::kDeleteReplaced);
+  db.Execute(sql::kInsertNew);
+  transaction.Commit();
+}
+
+bool TCustomGoodsImport::Btn_SaveClick() {
+  if (!dialogs_.Confirm("将表中的这些商品名单保存到自定义商品库？")) return false;
+  SaveStagedGoods(db_, CheckBox_SP);
+  dialogs_.Plain("保存成功!");
+  return true;
+}
+
+}  // namespace vantrel
