@@ -18,7 +18,7 @@ namespace {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadFileContents(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("Cannot open file", path, errno);
   struct stat st {};

@@ -13,7 +13,7 @@ class EInOutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string ReadWholeFile(const std::string& path);
+std::string ReadFileContents(const std::string& path);
 
 // Writes `bytes` to a new temporary file in the target's folder, flushes it to disk and renames it
 // over `path`: a failure leaves no half-written file and an existing file at `path` untouched.

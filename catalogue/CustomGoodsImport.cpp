@@ -43,7 +43,7 @@ bool TCustomGoodsImport::Load(const std::string& path) {
   stagingError_.reset();
   // The file is GBK; it is decoded first and then walked by characters, so a one-byte separator
   // never matches half of a Chinese character.
-  std::optional<TCustomGoodsFile> file = ParseCustomGoods(GbkToUtf8(ReadWholeFile(path)));
+  std::optional<TCustomGoodsFile> file = ParseCustomGoods(GbkToUtf8(ReadFileContents(path)));
   if (!file) {
     dialogs_.Plain(kBadFile);
     return false;

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const auto codes = vantrel::ParseClassificationCsv(vantrel::ReadWholeFile(argv[1]));
+    const auto codes = vantrel::ParseClassificationCsv(vantrel::ReadFileContents(argv[1]));
     vantrel::CreateCatalogueFile(argv[2], codes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-catalogue: %s\n", e.what());

@@ -161,7 +161,7 @@ TEST_F(CatalogueTest, MissingReadOnlyOrCorruptCatalogues) {
   const std::string corrupt = dir.Write("corrupt.dll", std::string(4096, 'x'));
   TCatalogueDb db(corrupt);
   EXPECT_THROW(db.Query(sql::kListCatalogue), ECatalogueError);
-  EXPECT_EQ(ReadWholeFile(corrupt), std::string(4096, 'x'));
+  EXPECT_EQ(ReadFileContents(corrupt), std::string(4096, 'x'));
 }
 
 TEST_F(CatalogueTest, ListingFillsTheCatalogueView) {
