@@ -177,6 +177,10 @@ std::string CodePageCharset(int codePage) {
       return "MACINTOSH";
     case 32769:
       return "CP1252";
+    case 10029:
+      return "MAC-CENTRALEUROPE";
+    case 10079:
+      return "MAC-IS";
     case 65001:
       return "UTF-8";
     default:

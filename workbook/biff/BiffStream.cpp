@@ -44,6 +44,14 @@ TExcelVersion TXLSStream::Open(const std::string& fileName) {
     }
     uint8_t header[4];
     ReadHeader(header);
+    // Some writers put BIFF8 records into a stream named "Book"; its BOF says so (version 0x0600),
+    // and reading it as BIFF5 would garble every text of the file.
+    uint8_t bofVersion[2];
+    if (version == xvExcel50 && (header[0] | header[1] << 8) == 0x0809 &&
+        stream_.Read(bofVersion, 2) == 2) {
+      if ((bofVersion[0] | bofVersion[1] << 8) == 0x0600) version = xvExcel97;
+      stream_.Seek(4, SEEK_SET);
+    }
     return version;
   }
 

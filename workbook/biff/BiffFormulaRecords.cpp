@@ -1,0 +1,257 @@
+// FORMULA records with their cached results, shared formulas (SHRFMLA), array formulas (ARRAY)
+// and string results (STRING). Formulas are stored as they come: tokens and cached result, never
+// evaluated.
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Format.h"
+#include "base/TextCodec.h"
+#include "workbook/CellStore.h"
+#include "workbook/XLSError.h"
+#include "workbook/biff/BiffRecordReader.h"
+#include "workbook/biff/BiffRecords.h"
+
+namespace vantrel {
+
+using namespace biff;
+
+namespace {
+
+enum TFormulaType : uint8_t { ftNormal = 0, ftShared = 1, ftArray = 2, ftArrayMember = 3 };
+
+uint16_t Get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+std::string CellRef(int col, int row) {
+  std::string letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row + 1);
+}
+
+// A cached value is special (no number) when its byte 0 is below 4 and bytes 6 and 7 are FF.
+bool IsSpecial(const uint8_t* v) {
+  return v[0] < 4 && v[6] == 0xFF && v[7] == 0xFF;
+}
+
+}  // namespace
+
+void TBiffRecordReader::ReadNextRecord(std::vector<uint8_t>& body, uint16_t& id) {
+  uint8_t header[4];
+  if (stream_.ReadHeader(header) < 4) {
+    id = 0;
+    body.clear();
+    return;
+  }
+  id = static_cast<uint16_t>(header[0] | header[1] << 8);
+  const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
+  body.resize(length);
+  const size_t got = stream_.ReadBody(body.data(), length);
+  std::fill(body.begin() + static_cast<std::ptrdiff_t>(got), body.end(), 0);
+}
+
+// The text of the STRING record that follows a formula with a string result. False when the next
+// record is no STRING record; "Unxepected SHRFMLA" when it is a shared formula.
+bool TBiffRecordReader::ReadStringResult(std::string& text) {
+  const uint16_t next = stream_.PeekId();
+  if (next == kShrFmla || next == kShrFmla2) throw EXLSError("Unxepected SHRFMLA");
+  if (next != kString && next != kString2) return false;
+  uint16_t id;
+  ReadNextRecord(extra_, id);
+  const size_t n = extra_.size();
+  text.clear();
+  if (id == kString2) {
+    // BIFF2: an 8-bit count and the characters.
+    if (n >= 1) Append8(extra_.data() + 1, std::min<size_t>(extra_[0], n - 1), text);
+    return true;
+  }
+  if (n < 2) return true;
+  const size_t count = Get16(extra_.data());
+  if (version_ >= xvExcel97) {
+    if (n < 3) return true;
+    // A long text runs on into CONTINUE records, each piece with a width byte of its own.
+    std::u16string units;
+    bool wide = extra_[2] & 1;
+    const uint8_t* p = extra_.data() + 3;
+    size_t avail = n - 3;
+    for (;;) {
+      const size_t take = std::min(count - units.size(), wide ? avail / 2 : avail);
+      for (size_t k = 0; k < take; ++k)
+        units.push_back(wide ? static_cast<char16_t>(Get16(p + 2 * k)) : p[k]);
+      if (units.size() >= count || stream_.PeekId() != kContinue) break;
+      ReadNextRecord(extra_, id);
+      if (extra_.empty()) break;
+      wide = extra_[0] & 1;
+      p = extra_.data() + 1;
+      avail = extra_.size() - 1;
+    }
+    AppendUtf16AsUtf8(units.data(), units.size(), text);
+  } else {
+    Append8(extra_.data() + 2, std::min(count, n - 2), text);
+  }
+  return true;
+}
+
+// Boolean, error and empty-string results of a special cached value.
+void TBiffRecordReader::ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelper& f) {
+  switch (value[0]) {
+    case 1:
+      f.resultKind = static_cast<int>(TFormulaResultKind::Boolean);
+      f.boolean = value[2] != 0;
+      break;
+    case 2: {
+      const uint8_t code = ErrorCodeFromXls(value[2]);
+      if (code == ceError) throw EXLSError("Invalid error value");
+      f.resultKind = static_cast<int>(TFormulaResultKind::Error);
+      f.error = code;
+      break;
+    }
+    default:
+      f.resultKind = static_cast<int>(TFormulaResultKind::String);
+      f.text.clear();
+      break;
+  }
+}
+
+void TBiffRecordReader::HandleFormula() {
+  if (!cells_) return;
+  const int row = U16(0), col = U16(2);
+  if (col > TXLSCellStore::kMaxCol) return;
+  const uint8_t* value = body_.data() + 6;
+  const uint16_t flags = U16(14);
+  // BIFF3 and BIFF4 formulas lack the 4-byte field before the token count.
+  const size_t tokensAt = id_ == kFormula ? 22 : 18;
+  const size_t cce =
+      std::min<size_t>(U16(tokensAt - 2), length_ > tokensAt ? length_ - tokensAt : 0);
+  const bool pointsElsewhere = cce >= 5 && body_[tokensAt] == 0x01;
+
+  TXLSFormulaHelper& f = cells_->PendingFormula();
+  f.Clear();
+  f.col = col;
+  f.row = row;
+  f.style = static_cast<uint16_t>(U16(4) + 1);
+  f.formulaType = ftNormal;
+  f.SetTokens(std::string_view(reinterpret_cast<const char*>(body_.data() + tokensAt), cce));
+
+  if ((flags & 0x08) && pointsElsewhere) {
+    // A shared formula: its tokens come from the SHRFMLA whose range holds the anchor cell.
+    if (const uint16_t next = stream_.PeekId(); next == kShrFmla || next == kShrFmla2) {
+      uint16_t id;
+      ReadNextRecord(extra_, id);
+      if (extra_.size() >= 10) {
+        const size_t count = std::min<size_t>(Get16(extra_.data() + 8), extra_.size() - 10);
+        sharedFormulas_.push_back(
+            {Get16(extra_.data()), Get16(extra_.data() + 2), extra_[4], extra_[5],
+             std::string(reinterpret_cast<const char*>(extra_.data() + 10), count)});
+      }
+    }
+    const int anchorRow = U16(tokensAt + 1), anchorCol = U16(tokensAt + 3);
+    const auto it = std::find_if(sharedFormulas_.begin(), sharedFormulas_.end(), [&](auto& s) {
+      return anchorRow >= s.firstRow && anchorRow <= s.lastRow && anchorCol >= s.firstCol &&
+             anchorCol <= s.lastCol;
+    });
+    if (it == sharedFormulas_.end())
+      throw EXLSError(Format("Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
+                             CellRef(col, row).c_str()));
+    // The shared tokens are kept as the range stores them, with the anchor cell as reference;
+    // they are relative to the cell that holds them.
+    f.SetTokens(it->tokens);
+    f.formulaType = ftShared;
+    f.hasRef = true;
+    f.refCol = anchorCol;
+    f.refRow = anchorRow;
+  } else if (pointsElsewhere) {
+    auto arrayResult = [&] {
+      std::string text;
+      if (stream_.PeekId() == kString && ReadStringResult(text)) {
+        f.resultKind = static_cast<int>(TFormulaResultKind::String);
+        f.text = std::move(text);
+      } else if (IsSpecial(value)) {
+        ReadCachedSpecial(value, f);
+      } else {
+        f.resultKind = static_cast<int>(TFormulaResultKind::Number);
+        f.number = F64(6);
+      }
+    };
+    if (stream_.PeekId() == kArray) {
+      uint16_t id;
+      std::vector<uint8_t> arrayBody;
+      ReadNextRecord(arrayBody, id);
+      arrayBody.resize(std::max<size_t>(arrayBody.size(), 14));
+      array_ = std::move(arrayBody);
+      const std::vector<uint8_t>& a = *array_;
+      const size_t tokenCount = std::min<size_t>(Get16(a.data() + 12), a.size() - 14);
+      f.SetTokens(std::string_view(reinterpret_cast<const char*>(a.data() + 14), tokenCount));
+      f.formulaType = ftArray;
+      f.hasArea = true;
+      f.areaRow1 = Get16(a.data());
+      f.areaRow2 = Get16(a.data() + 2);
+      f.areaCol1 = a[4];
+      f.areaCol2 = a[5];
+      arrayResult();
+      cells_->StoreFormula();
+      return;
+    }
+    if (array_) {
+      const std::vector<uint8_t>& a = *array_;
+      if (row >= Get16(a.data()) && row <= Get16(a.data() + 2) && col >= a[4] && col <= a[5]) {
+        f.SetTokens({});
+        f.formulaType = ftArrayMember;
+        f.hasRef = true;
+        f.refCol = a[4];
+        f.refRow = Get16(a.data());
+        arrayResult();
+        cells_->StoreFormula();
+        return;
+      }
+    }
+    array_.reset();
+  }
+
+  if (IsSpecial(value)) {
+    if (value[0] == 0) {
+      std::string text;
+      if (!ReadStringResult(text)) return;  // no STRING record: no cell
+      f.resultKind = static_cast<int>(TFormulaResultKind::String);
+      f.text = std::move(text);
+    } else {
+      ReadCachedSpecial(value, f);
+    }
+  } else {
+    if (cce == 0 && f.formulaType == ftNormal) return;  // a number result without tokens
+    f.resultKind = static_cast<int>(TFormulaResultKind::Number);
+    f.number = F64(6);
+  }
+  cells_->StoreFormula();
+}
+
+// BIFF2 FORMULA: row, column, three attribute bytes, the cached value at 7, tokens after a
+// one-byte count at 16.
+void TBiffRecordReader::HandleBiff2Formula() {
+  if (!cells_ || U16(2) > TXLSCellStore::kMaxCol) return;
+  const uint8_t* value = body_.data() + 7;
+  TXLSFormulaHelper& f = cells_->PendingFormula();
+  f.Clear();
+  f.col = U16(2);
+  f.row = U16(0);
+  const size_t cce = std::min<size_t>(body_[16], length_ > 17 ? length_ - 17 : 0);
+  f.SetTokens(std::string_view(reinterpret_cast<const char*>(body_.data() + 17), cce));
+  if (IsSpecial(value)) {
+    if (value[0] == 0) {
+      std::string text;
+      if (!ReadStringResult(text)) return;
+      f.resultKind = static_cast<int>(TFormulaResultKind::String);
+      f.text = std::move(text);
+    } else {
+      ReadCachedSpecial(value, f);
+    }
+  } else {
+    f.resultKind = static_cast<int>(TFormulaResultKind::Number);
+    f.number = F64(7);
+  }
+  cells_->StoreFormula();
+}
+
+}  // namespace vantrel

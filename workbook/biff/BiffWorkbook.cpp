@@ -1,0 +1,35 @@
+#include "workbook/biff/BiffWorkbook.h"
+
+#include "workbook/SharedStrings.h"
+#include "workbook/WorksheetData.h"
+#include "workbook/biff/BiffRecordReader.h"
+
+namespace vantrel {
+
+TBiffWorkbook::TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings)
+    : worksheets_(worksheets), strings_(strings) {}
+
+void TBiffWorkbook::Clear() {
+  sheets_.clear();
+  styles_.clear();
+  styleSheet_.Clear();
+  openedWith_.clear();
+  date1904_ = false;
+  version_ = xvNone;
+}
+
+void TBiffWorkbook::Read(const std::string& fileName) {
+  Run(fileName, nullptr);
+}
+
+void TBiffWorkbook::ReadData(std::vector<uint8_t> data) {
+  Run(std::string(), &data);
+}
+
+void TBiffWorkbook::Run(const std::string& fileName, std::vector<uint8_t>* data) {
+  Clear();
+  TBiffRecordReader reader(*this);
+  reader.Read(fileName, data);
+}
+
+}  // namespace vantrel

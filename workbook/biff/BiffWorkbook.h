@@ -1,0 +1,77 @@
+#pragma once
+// TBiffWorkbook: the binary side of a workbook read from an .xls file. It runs the read (through
+// TBiffRecordReader) into the worksheet list and shared-string table of the workbook model, and
+// keeps what belongs to the binary format itself: the sheets in file order (TSheet), the raw
+// STYLE record bodies, the style tables, the date system and the password the file was opened
+// with.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "workbook/ExcelVersion.h"
+#include "workbook/biff/BiffStyleSheet.h"
+
+namespace vantrel {
+
+class TSharedStringTable;
+class TWorksheetDataList;
+class TBiffWorkbook;
+
+// One worksheet of the binary side. Its name is empty until the sheet's BOF gives it.
+struct TSheet {
+  std::string name;
+  int visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
+};
+
+// Asked for a password when a workbook is encrypted; may replace the password.
+using TPasswordEvent = std::function<void(TBiffWorkbook& sender, std::string& password)>;
+
+class TBiffWorkbook {
+ public:
+  TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings);
+
+  // The read. The file-name form opens the file; the data form reads a whole file held in memory.
+  // Failures are EXLSError; cells and sheets read before a failure stay in the model.
+  void Read(const std::string& fileName);
+  void ReadData(std::vector<uint8_t> data);
+
+  void Clear();
+
+  // The password to open an encrypted file with (empty: the default password is tried).
+  void SetPassword(std::string utf8) { password_ = std::move(utf8); }
+  const std::string& Password() const { return password_; }
+  void SetOnPassword(TPasswordEvent event) { onPassword_ = std::move(event); }
+  const TPasswordEvent& OnPassword() const { return onPassword_; }
+  // The password that opened the file ("VelvetSweatshop" for the default); empty when none.
+  const std::string& OpenedWithPassword() const { return openedWith_; }
+  void SetOpenedWithPassword(std::string p) { openedWith_ = std::move(p); }
+
+  std::vector<TSheet>& Sheets() { return sheets_; }
+  std::vector<std::vector<uint8_t>>& Styles() { return styles_; }  // raw STYLE bodies
+  TBiffStyleSheet& StyleSheet() { return styleSheet_; }
+  bool Date1904() const { return date1904_; }
+  void SetDate1904(bool on) { date1904_ = on; }
+  TExcelVersion Version() const { return version_; }
+  void SetVersion(TExcelVersion v) { version_ = v; }
+
+  TWorksheetDataList& Worksheets() { return worksheets_; }
+  TSharedStringTable& Strings() { return strings_; }
+
+ private:
+  void Run(const std::string& fileName, std::vector<uint8_t>* data);
+
+  TWorksheetDataList& worksheets_;
+  TSharedStringTable& strings_;
+  std::string password_;
+  TPasswordEvent onPassword_;
+  std::string openedWith_;
+  std::vector<TSheet> sheets_;
+  std::vector<std::vector<uint8_t>> styles_;
+  TBiffStyleSheet styleSheet_;
+  bool date1904_ = false;
+  TExcelVersion version_ = xvNone;
+};
+
+}  // namespace vantrel
