@@ -24,6 +24,7 @@ std::vector<uint8_t> Compound(
 
 TEST(BiffStreamTest, VersionFromTheContainerAndTheFirstRecord) {
   const std::vector<uint8_t> records = TBiffBuilder().Bof8(5).Eof().bytes;
+  const std::vector<uint8_t> records5 = TBiffBuilder().Bof5(5).Eof().bytes;
   struct TCase {
     std::vector<uint8_t> file;
     TExcelVersion version;
@@ -31,7 +32,9 @@ TEST(BiffStreamTest, VersionFromTheContainerAndTheFirstRecord) {
   };
   const TCase cases[] = {
       {Compound({{"Book", records}, {"Workbook", records}}), xvExcel97, 4},
-      {Compound({{"BOOK", records}}), xvExcel50, 4},
+      {Compound({{"BOOK", records5}}), xvExcel50, 4},
+      // BIFF8 records in a stream named "Book": the BOF's version decides
+      {Compound({{"Book", records}}), xvExcel97, 4},
       {{0x09, 0x08, 0x10, 0x00, 0, 6}, xvNone, 0},
       {{0x09, 0x04, 0x06, 0x00}, xvExcel40, 0},
       {{0x09, 0x02, 0x06, 0x00}, xvExcel30, 0},
