@@ -34,7 +34,8 @@ std::optional<std::string> FindSoffice() {
 
 TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::string& path,
                                        int timeoutSeconds) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-convert-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "vantrel-convert-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   folder_ = pattern;
   try {
@@ -45,9 +46,9 @@ TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::st
     std::filesystem::copy_file(source, input);
     const std::string outDir = folder_ + "/out";
     const std::string profile = "-env:UserInstallation=file://" + folder_ + "/profile";
-    std::vector<std::string> argv = {soffice,       profile,     "--headless", "--norestore",
-                                     "--nolockcheck", "--convert-to", "xlsx",  "--outdir",
-                                     outDir,        input};
+    std::vector<std::string> argv = {soffice,         profile,        "--headless", "--norestore",
+                                     "--nolockcheck", "--convert-to", "xlsx",       "--outdir",
+                                     outDir,          input};
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("cannot start soffice");
     if (pid == 0) {
