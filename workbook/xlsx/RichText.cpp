@@ -1,0 +1,105 @@
+#include "workbook/xlsx/RichText.h"
+
+#include "workbook/StyleSheet.h"
+
+namespace vantrel {
+
+namespace {
+
+// The number of UTF-16 code units of UTF-8 text: positions of formatting runs count those.
+uint32_t Utf16Length(const std::string& s) {
+  uint32_t n = 0;
+  for (const char ch : s) {
+    const auto c = static_cast<uint8_t>(ch);
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+TXmlBase* TCT_RElt::HandleElement(TXmlDriver& reader) {
+  if (!reader.HasPrefix()) {
+    const std::string_view n = reader.LocalName();
+    if (n == "t") {
+      text.assign(reader.Text());
+      return this;
+    }
+    if (n == "rPr") {
+      properties.Reset();
+      hasProperties = true;
+      return &properties;
+    }
+  }
+  return UnknownElement(reader);
+}
+
+TXmlBase* TCT_Rst::TPhoneticRun::HandleElement(TXmlDriver& reader) {
+  if (!reader.HasPrefix() && reader.LocalName() == "t") return this;
+  return UnknownElement(reader);
+}
+
+void TCT_Rst::Reset() {
+  text_.clear();
+  hasText_ = false;
+  runCount_ = 0;
+}
+
+TXmlBase* TCT_Rst::HandleElement(TXmlDriver& reader) {
+  if (!reader.HasPrefix()) {
+    const std::string_view n = reader.LocalName();
+    switch (reader.SumHash()) {
+      case 116:  // t
+        if (n == "t") {
+          text_.assign(reader.Text());
+          hasText_ = true;
+          return this;
+        }
+        break;
+      case 114:  // r
+        if (n == "r") {
+          if (runCount_ == runs_.size()) runs_.emplace_back();
+          TCT_RElt& run = runs_[runCount_++];
+          run.Reset();
+          return &run;
+        }
+        break;
+      case 298:  // rPh
+        if (n == "rPh") return &phoneticRun_;
+        break;
+      case 1052:
+        if (n == "phoneticPr") return &phoneticProperties_;
+        break;
+      default:
+        break;
+    }
+  }
+  return UnknownElement(reader);
+}
+
+std::string TCT_Rst::Text() const {
+  if (hasText_ || runCount_ == 0) return text_;
+  std::string joined;
+  for (size_t i = 0; i < runCount_; ++i) joined += runs_[i].text;
+  return joined;
+}
+
+int TCT_Rst::AppendTo(TSharedStringTable& strings, TStyleSheet& styles) const {
+  if (runCount_ == 0) return strings.AppendString(text_);
+  std::string joined;
+  std::vector<TFontRun> formatting;
+  uint32_t length = 0;
+  for (size_t i = 0; i < runCount_; ++i) {
+    const TCT_RElt& run = runs_[i];
+    if (i > 0 || run.hasProperties) {
+      const uint32_t font =
+          run.hasProperties ? static_cast<uint32_t>(styles.FindOrAddFont(run.properties.font)) : 0;
+      formatting.push_back({length, font});
+    }
+    joined += run.text;
+    length += Utf16Length(run.text);
+  }
+  return strings.AppendFormattedString(joined, formatting);
+}
+
+}  // namespace vantrel

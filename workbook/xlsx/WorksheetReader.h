@@ -1,0 +1,84 @@
+#pragma once
+// Reading one worksheet part into its cell store: every cell is converted and stored the moment
+// its element ends, every row's attributes when the row ends. Afterwards the sheet's used area is
+// set from its dimension element and the parts the sheet names (tables, drawing with its images
+// and charts, legacy drawing, pivot tables, comments) are read, so that a missing or malformed one
+// fails the read.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "workbook/xlsx/CellReference.h"
+
+namespace vantrel {
+
+class TOPC_XLSX;
+class TWorkbookData;
+class TWorksheetData;
+class TXLSErrorManager;
+class TCT_Cell;
+class TCT_Row;
+
+// How the reader classifies the formula cells it stores.
+enum TXlsxFormulaKind : uint8_t {
+  fkNormal = 0,
+  fkArray = 1,
+  fkDataTable = 2,
+  fkArrayMember = 3,
+  fkTableMember = 4,
+};
+
+class TXlsxWorksheetReader {
+ public:
+  TXlsxWorksheetReader(TOPC_XLSX& package, TWorkbookData& workbook, TXLSErrorManager& errors)
+      : package_(package), workbook_(workbook), errors_(errors) {}
+
+  // Reads the worksheet that the workbook's relationship `id` names ("Can not find worksheet in
+  // OPC" when there is none).
+  void ReadWorksheet(const std::string& id, TWorksheetData& sheet);
+  // Reads a chart sheet: its part and its drawing; it has no cells.
+  void ReadChartsheet(const std::string& id);
+
+ private:
+  struct TSharedFormula {
+    int col = 0, row = 0;
+    TCellArea area;
+    std::string text;
+  };
+  struct TFormulaArea {
+    TCellArea area;
+    bool dataTable = false;
+    int masterCol = 0, masterRow = 0;
+  };
+
+  static void CellEndedCallback(void* user, TCT_Cell& cell);
+  static void RowEndedCallback(void* user, TCT_Row& row);
+  void CellEnded(TCT_Cell& cell);
+  void RowEnded(TCT_Row& row);
+  void StoreFormulaCell(TCT_Cell& cell, int col, int row);
+  void StoreAreaMember(TCT_Cell& cell, int col, int row, const TFormulaArea& area);
+  // The cached result of a formula cell, by the cell's type, into the pending formula.
+  void SetCachedResult(TCT_Cell& cell);
+  void ReadSheetParts(const std::vector<std::string>& tables,
+                      const std::vector<std::string>& drawings,
+                      const std::vector<std::string>& legacyDrawings);
+  void ReadDrawing(const std::string& id);
+
+  TOPC_XLSX& package_;
+  TWorkbookData& workbook_;
+  TXLSErrorManager& errors_;
+  TWorksheetData* sheet_ = nullptr;
+  TCT_Row* row_ = nullptr;  // the row element being read
+
+  // Formula bookkeeping of the sheet being read.
+  std::unordered_map<int, TSharedFormula> sharedFormulas_;
+  std::vector<TFormulaArea> areas_;
+
+  // Positions for rows and cells that do not state them.
+  int nextRow_ = 0;
+  int lastCol_ = -1;
+  int lastCellRow_ = -1;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,521 @@
+#include "workbook/xlsx/XmlReader.h"
+
+#include <cstring>
+
+#include "base/Format.h"
+#include "workbook/XLSError.h"
+#include "workbook/xlsx/XmlValues.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr size_t kChunkSize = 32768;
+constexpr size_t kMaxChunk = 65535;
+constexpr size_t kAheadSize = 65536;
+
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+[[noreturn]] void UnexpectedEnd() {
+  throw EXLSError("Unexcpected end of file in XML");
+}
+
+}  // namespace
+
+uint32_t XmlSumHash(std::string_view name) {
+  uint32_t h = 0;
+  for (const char c : name) h += static_cast<uint8_t>(c);
+  return h;
+}
+
+uint32_t XmlSecondHash(std::string_view name) {
+  uint32_t h = 0, a = 63689;
+  for (const char c : name) {
+    h = h * a + static_cast<uint8_t>(c);
+    a *= 378551;
+  }
+  return h;
+}
+
+// ---- TXmlAttributeList ----
+
+void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
+  if (static_cast<size_t>(count_) == items_.size()) items_.resize(items_.size() + 255);
+  TItem& item = items_[static_cast<size_t>(count_++)];
+  item.name = name;
+  item.value = value;
+  item.decoded = false;
+}
+
+std::string_view TXmlAttributeList::Value(int i) {
+  TItem& item = items_[static_cast<size_t>(i)];
+  if (item.decoded) return item.scratch;
+  if (item.value.empty() || std::memchr(item.value.data(), '&', item.value.size()) == nullptr)
+    return item.value;
+  item.scratch.clear();
+  XmlDecodeAppend(item.value, item.scratch);
+  item.decoded = true;
+  return item.scratch;
+}
+
+bool TXmlAttributeList::Find(std::string_view name, std::string_view& value) {
+  for (int i = 0; i < count_; ++i) {
+    if (Name(i) == name) {
+      value = Value(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- TXmlScanner ----
+
+TXmlScanner::TXmlScanner() = default;
+TXmlScanner::~TXmlScanner() = default;
+
+std::string TXmlScanner::QualifiedName() const {
+  if (prefix_.empty()) return std::string(local_);
+  std::string q(prefix_);
+  q.push_back(':');
+  q.append(local_);
+  return q;
+}
+
+uint32_t TXmlScanner::SumHash() const {
+  uint32_t h = XmlSumHash(local_);
+  if (!prefix_.empty()) h += XmlSumHash(prefix_) + 58;
+  return h;
+}
+
+uint32_t TXmlScanner::SecondHash() const {
+  if (prefix_.empty()) return XmlSecondHash(local_);
+  std::string q = QualifiedName();
+  return XmlSecondHash(q);
+}
+
+std::string_view TXmlScanner::Text() {
+  if (textDecoded_) return text_;
+  if (rawText_.empty() || std::memchr(rawText_.data(), '&', rawText_.size()) == nullptr)
+    return rawText_;
+  text_.clear();
+  XmlDecodeAppend(rawText_, text_);
+  textDecoded_ = true;
+  return text_;
+}
+
+void TXmlScanner::ProcessingInstruction() {
+  if (local_ != "xml" || !prefix_.empty()) return;
+  std::string_view encoding;
+  if (!attributes_.Find("encoding", encoding)) return;
+  if (!SameTextIgnoringCase(encoding, "utf-8")) {
+    throw EXLSError(Format("Unsupported encoding of xml: \"%.*s\". Must be utf-8",
+                           static_cast<int>(encoding.size()), encoding.data()));
+  }
+}
+
+size_t TXmlScanner::Take(char* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    if (aheadPos_ == aheadLength_) {
+      if (streamEnded_) break;
+      aheadPos_ = 0;
+      aheadLength_ = stream_->Read(ahead_.get(), kAheadSize);
+      if (aheadLength_ == 0) {
+        streamEnded_ = true;
+        break;
+      }
+    }
+    const size_t n = std::min(count - done, aheadLength_ - aheadPos_);
+    std::memcpy(out + done, ahead_.get() + aheadPos_, n);
+    aheadPos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+int TXmlScanner::TakeByte() {
+  char c;
+  return Take(&c, 1) == 1 ? static_cast<uint8_t>(c) : -1;
+}
+
+// Extends a full chunk until it ends after an end tag ("<" "/" ... ">") or an empty-element tag
+// ("/" ">"). The part ending first is the last chunk; if it ends before the size it declared, it
+// was cut short.
+size_t TXmlScanner::ExtendChunk(size_t length) {
+  char* b = chunk_.get();
+  const void* lt = nullptr;
+  for (size_t i = length; i > 0; --i) {
+    if (b[i - 1] == '<') {
+      lt = b + i - 1;
+      break;
+    }
+  }
+  size_t lastLt = lt ? static_cast<size_t>(static_cast<const char*>(lt) - b) : SIZE_MAX;
+  for (;;) {
+    const int c = TakeByte();
+    if (c < 0) {
+      if (consumed_ < declaredSize_) UnexpectedEnd();
+      return length;
+    }
+    if (length == kMaxChunk) UnexpectedEnd();
+    b[length++] = static_cast<char>(c);
+    ++consumed_;
+    if (c == '<') {
+      lastLt = length - 1;
+    } else if (c == '>') {
+      if (length >= 2 && b[length - 2] == '/') return length;
+      if (lastLt != SIZE_MAX && lastLt + 1 < length && b[lastLt + 1] == '/') return length;
+    }
+  }
+}
+
+void TXmlScanner::Parse(TReadStream& stream) {
+  stream_ = &stream;
+  chunk_.reset(new char[kMaxChunk + 1]);
+  ahead_.reset(new char[kAheadSize]);
+  aheadPos_ = aheadLength_ = 0;
+  streamEnded_ = false;
+  declaredSize_ = stream.Size();
+  consumed_ = 0;
+  bindings_.clear();
+  depth_ = 0;
+  struct TRelease {
+    TXmlScanner* s;
+    ~TRelease() {
+      s->chunk_.reset();
+      s->ahead_.reset();
+      s->stream_ = nullptr;
+    }
+  } release{this};
+  while (!stop_) {
+    size_t length = Take(chunk_.get(), kChunkSize);
+    consumed_ += static_cast<int64_t>(length);
+    if (length == kChunkSize && !(aheadPos_ == aheadLength_ && streamEnded_)) {
+      length = ExtendChunk(length);
+    } else if (consumed_ < declaredSize_) {
+      UnexpectedEnd();  // the stream ended before its declared size
+    }
+    if (length < 3) break;
+    ScanChunk(length);
+    if (length < kChunkSize) break;
+  }
+}
+
+void TXmlScanner::SetName(size_t start, size_t end) {
+  const char* b = chunk_.get();
+  // The prefix ends at the last ":" of the name.
+  size_t colon = SIZE_MAX;
+  for (size_t i = end; i > start; --i) {
+    if (b[i - 1] == ':') {
+      colon = i - 1;
+      break;
+    }
+  }
+  if (colon == SIZE_MAX) {
+    prefix_ = {};
+    local_ = std::string_view(b + start, end - start);
+  } else {
+    prefix_ = std::string_view(b + start, colon - start);
+    local_ = std::string_view(b + colon + 1, end - colon - 1);
+  }
+}
+
+void TXmlScanner::BindNamespaces() {
+  for (int i = 0; i < attributes_.Count(); ++i) {
+    const std::string_view name = attributes_.Name(i);
+    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    const std::string_view uri = attributes_.Value(i);
+    const int kind = uri == mainNamespace_ ? 1 : uri == kRelationshipsNamespace ? 2 : 0;
+    bindings_.push_back({std::string(name.substr(6)), std::string(uri), kind, depth_ + 1});
+  }
+  if (bindings_.empty()) return;
+  // P:id with P bound to the relationships namespace reads as r:id.
+  for (int i = 0; i < attributes_.Count(); ++i) {
+    const std::string_view name = attributes_.Name(i);
+    if (name.size() < 4 || name.compare(name.size() - 3, 3, ":id") != 0) continue;
+    const std::string_view p = name.substr(0, name.size() - 3);
+    for (size_t k = bindings_.size(); k > 0; --k) {
+      if (bindings_[k - 1].prefix == p) {
+        if (bindings_[k - 1].kind == 2) attributes_.items_[static_cast<size_t>(i)].name = "r:id";
+        break;
+      }
+    }
+  }
+}
+
+std::string_view TXmlScanner::NamespaceOf(std::string_view prefix) const {
+  for (size_t k = bindings_.size(); k > 0; --k)
+    if (bindings_[k - 1].prefix == prefix) return bindings_[k - 1].uri;
+  return {};
+}
+
+void TXmlScanner::ResolvePrefix() {
+  if (prefix_.empty()) return;
+  for (size_t k = bindings_.size(); k > 0; --k) {
+    if (bindings_[k - 1].prefix == prefix_) {
+      if (bindings_[k - 1].kind == 1) prefix_ = {};
+      return;
+    }
+  }
+}
+
+void TXmlScanner::UnbindNamespaces() {
+  while (!bindings_.empty() && bindings_.back().depth > depth_) bindings_.pop_back();
+}
+
+// The text of the start tag that ended just before `from`: every byte up to the next "<". A
+// CDATA section there belongs to the text too (its content taken as it stands), together with
+// the text after it.
+size_t TXmlScanner::TakeText(size_t from, size_t length) {
+  const char* b = chunk_.get();
+  const char* lt = static_cast<const char*>(std::memchr(b + from, '<', length - from));
+  size_t end = lt ? static_cast<size_t>(lt - b) : length;
+  rawText_ = std::string_view(b + from, end - from);
+  textDecoded_ = false;
+  static constexpr std::string_view kCData = "<![CDATA[";
+  if (end + kCData.size() > length || std::memcmp(b + end, kCData.data(), kCData.size()) != 0) {
+    hasText_ = end > from;
+    return end;
+  }
+  text_.clear();
+  XmlDecodeAppend(rawText_, text_);
+  while (end + kCData.size() <= length && std::memcmp(b + end, kCData.data(), kCData.size()) == 0) {
+    const size_t start = end + kCData.size();
+    size_t close = SIZE_MAX;
+    for (size_t i = start; i + 2 < length; ++i) {
+      if (b[i] == ']' && b[i + 1] == ']' && b[i + 2] == '>') {
+        close = i;
+        break;
+      }
+    }
+    if (close == SIZE_MAX) UnexpectedEnd();
+    text_.append(b + start, close - start);
+    const size_t next = close + 3;
+    lt = static_cast<const char*>(std::memchr(b + next, '<', length - next));
+    end = lt ? static_cast<size_t>(lt - b) : length;
+    XmlDecodeAppend(std::string_view(b + next, end - next), text_);
+  }
+  textDecoded_ = true;
+  hasText_ = true;
+  return end;
+}
+
+// "<!": a comment up to "-->" (or, unterminated, the rest of the chunk), a CDATA section that
+// belongs to no text up to "]]>", or a declaration such as a document type up to its ">".
+size_t TXmlScanner::SkipDeclaration(size_t lt, size_t length) {
+  const char* b = chunk_.get();
+  if (lt + 3 < length && b[lt + 2] == '-' && b[lt + 3] == '-') {
+    const size_t start = lt + 4;
+    for (size_t i = start; i + 2 < length; ++i) {
+      if (b[i] == '-' && b[i + 1] == '-' && b[i + 2] == '>') {
+        Comment(std::string_view(b + start, i - start));
+        return i + 3;
+      }
+    }
+    return length;
+  }
+  if (lt + 9 <= length && std::memcmp(b + lt, "<![CDATA[", 9) == 0) {
+    for (size_t i = lt + 9; i + 2 < length; ++i)
+      if (b[i] == ']' && b[i + 1] == ']' && b[i + 2] == '>') return i + 3;
+    return length;
+  }
+  int brackets = 0;
+  for (size_t i = lt + 2; i < length; ++i) {
+    if (b[i] == '[') {
+      ++brackets;
+    } else if (b[i] == ']') {
+      if (brackets > 0) --brackets;
+    } else if (b[i] == '>' && brackets == 0) {
+      return i + 1;
+    }
+  }
+  return length;
+}
+
+void TXmlScanner::ScanChunk(size_t length) {
+  const char* b = chunk_.get();
+  size_t p = 0;
+  while (p < length && !stop_) {
+    const char* found = static_cast<const char*>(std::memchr(b + p, '<', length - p));
+    if (!found) {
+      if (length - p >= 3) {
+        for (size_t i = p; i < length; ++i)
+          if (!IsSpace(b[i])) throw EXLSError("Syntax error in XML: can not find \"<\"");
+      }
+      return;
+    }
+    const size_t lt = static_cast<size_t>(found - b);
+    if (lt + 1 >= length) UnexpectedEnd();
+    const char c1 = b[lt + 1];
+
+    // Short forms: a one-byte element name without attributes, such as a cell's value.
+    if (lt + 2 < length && b[lt + 2] == '>' && c1 != '/' && c1 != '!' && c1 != '?') {
+      prefix_ = {};
+      local_ = std::string_view(b + lt + 1, 1);
+      attributes_.Clear();
+      p = TakeText(lt + 3, length);
+      ++depth_;
+      ElementStart();
+      continue;
+    }
+    if (c1 == '/' && lt + 3 < length && b[lt + 3] == '>') {
+      prefix_ = {};
+      local_ = std::string_view(b + lt + 2, 1);
+      hasText_ = false;
+      ElementEnd();
+      if (depth_ > 0) --depth_;
+      UnbindNamespaces();
+      p = lt + 4;
+      continue;
+    }
+    if (c1 == '!') {
+      p = SkipDeclaration(lt, length);
+      continue;
+    }
+
+    const bool endTag = c1 == '/';
+    size_t j = lt + 1 + (endTag ? 1 : 0);
+    while (j < length && IsSpace(b[j])) ++j;
+    const size_t nameStart = j;
+    while (j < length && !IsSpace(b[j]) && b[j] != '>') ++j;
+    if (j >= length) UnexpectedEnd();
+    size_t nameEnd = j;
+    bool empty = false;
+    if (nameEnd > nameStart && b[nameEnd - 1] == '/') {
+      --nameEnd;
+      empty = true;
+    }
+    bool pi = nameEnd > nameStart && b[nameStart] == '?';
+
+    // Attributes up to the closing ">".
+    attributes_.Clear();
+    size_t attributeStart = j;
+    bool equals = false;
+    size_t equalsAt = 0;
+    for (;;) {
+      if (j >= length) UnexpectedEnd();
+      const char c = b[j];
+      if (c == '>') break;
+      if (IsSpace(c)) {
+        attributeStart = j + 1;
+      } else if (c == '=') {
+        equals = true;
+        equalsAt = j;
+      } else if (c == '"' || c == '\'') {
+        const char* q = static_cast<const char*>(std::memchr(b + j + 1, c, length - j - 1));
+        if (!q) UnexpectedEnd();
+        const size_t close = static_cast<size_t>(q - b);
+        if (equals) {
+          const size_t nameFrom = attributeStart <= equalsAt ? attributeStart : equalsAt;
+          attributes_.Add(std::string_view(b + nameFrom, equalsAt - nameFrom),
+                          std::string_view(b + j + 1, close - j - 1));
+          equals = false;
+        }
+        j = close;
+      } else if (c == '/') {
+        empty = true;
+      } else if (c == '?') {
+        pi = true;
+      }
+      ++j;
+    }
+    const size_t gt = j;
+
+    if (pi) {
+      size_t s = nameStart;
+      if (s < nameEnd && b[s] == '?') ++s;
+      SetName(s, nameEnd);
+      hasText_ = false;
+      ProcessingInstruction();
+      p = gt + 1;
+      continue;
+    }
+    SetName(nameStart, nameEnd);
+    if (endTag) {
+      ResolvePrefix();
+      hasText_ = false;
+      ElementEnd();
+      if (depth_ > 0) --depth_;
+      UnbindNamespaces();
+      p = gt + 1;
+      continue;
+    }
+    if (!mainNamespace_.empty()) {
+      BindNamespaces();
+      ResolvePrefix();
+    }
+    if (empty) {
+      hasText_ = false;
+      rawText_ = {};
+      textDecoded_ = false;
+      p = gt + 1;
+    } else {
+      p = TakeText(gt + 1, length);
+    }
+    ++depth_;
+    ElementStart();
+    if (empty) {
+      ElementEnd();
+      --depth_;
+      UnbindNamespaces();
+    }
+  }
+}
+
+// ---- TXmlErrors ----
+
+std::string TXmlErrors::Message(TKind kind, std::string_view name, int row) {
+  return Format("Row %d: ", row) +
+         Format(kind == TKind::Element ? "Unknown Element \"%.*s\"" : "Unknown Attribute \"%.*s\"",
+                static_cast<int>(name.size()), name.data());
+}
+
+void TXmlErrors::Report(TKind kind, std::string_view name, int row) {
+  if (handler_) {
+    handler_(user_, kind, name, row);
+    return;
+  }
+  if (kind == TKind::Element) throw EXLSError(Message(kind, name, row));
+}
+
+// ---- TXmlBase ----
+
+TXmlBase* TXmlBase::HandleElement(TXmlDriver&) {
+  return this;
+}
+
+TXmlBase* TXmlBase::UnknownElement(TXmlDriver& reader) {
+  reader.Errors().Report(TXmlErrors::TKind::Element, reader.QualifiedName(), 0);
+  return this;
+}
+
+void TXmlBase::UnknownAttribute(TXmlDriver& reader, int index) {
+  reader.Errors().Report(TXmlErrors::TKind::Attribute, reader.Attributes().Name(index), 0);
+}
+
+// ---- TXmlDriver ----
+
+void TXmlDriver::Load(TReadStream& stream) {
+  stack_.clear();
+  current_ = root_;
+  Reset();
+  Parse(stream);
+}
+
+void TXmlDriver::ElementStart() {
+  stack_.push_back(current_);
+  current_ = current_->HandleElement(*this);
+  if (Attributes().Count() > 0) current_->AssignAttributes(*this);
+}
+
+void TXmlDriver::ElementEnd() {
+  // An end tag without its start (malformed markup) is ignored.
+  if (stack_.empty()) return;
+  current_ = stack_.back();
+  stack_.pop_back();
+  current_->ChildEnded(*this);
+}
+
+}  // namespace vantrel

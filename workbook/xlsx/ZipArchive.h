@@ -1,0 +1,174 @@
+#pragma once
+// Reading ZIP archives (the container of an .xlsx package) from a seekable stream.
+//
+// The archive's directory is found through the end-of-central-directory record, searched for in
+// three widening windows at the end of the file; without one, the archive is walked by its local
+// headers from offset 0. Members are looked up by their local names (ASCII letters without regard
+// to case) and read front to back: stored members straight from the archive, deflated members
+// through zlib's raw inflate. Sizes are 32-bit and the entry count 16-bit: ZIP64, multi-disk
+// archives, encryption and methods other than stored and deflated are not supported.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/Stream.h"
+
+namespace vantrel {
+
+// The fixed part of a central-directory entry and the name that follows it.
+struct TCentralDirectoryFile {
+  uint16_t versionMadeBy = 0;
+  uint16_t versionNeeded = 0;
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t dosDateTime = 0;
+  uint32_t crc32 = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+  uint16_t nameLength = 0;
+  uint16_t extraLength = 0;
+  uint16_t commentLength = 0;
+  uint32_t externalAttributes = 0;
+  uint32_t localHeaderOffset = 0;
+  std::string name;
+};
+
+// The fixed part of a local header, its name and where the member's data starts.
+struct TLocalFile {
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc32 = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+  // Shared between members whose directory entries point at the same local header, so a
+  // directory full of such entries cannot multiply one long name.
+  std::shared_ptr<const std::string> name;
+  int64_t dataOffset = 0;
+};
+
+class TXLSZipArchive;
+class TZipInflater;
+
+// One member of the archive.
+class TXLSZipFile {
+ public:
+  TXLSZipFile(TXLSZipArchive* archive, TCentralDirectoryFile central);
+  ~TXLSZipFile();
+
+  const std::string& Name() const { return *local_.name; }
+  bool Encrypted() const { return (central_.flags & 0x0001) != 0; }
+  bool IsDirectory() const { return (central_.externalAttributes & 0x10) != 0; }
+  uint16_t Method() const { return central_.method; }
+  // Sizes of the member's data: from the central directory when the local header defers them
+  // (general-purpose bit 3), else from the local header.
+  uint32_t CompressedSize() const;
+  uint32_t UncompressedSize() const;
+
+  TCentralDirectoryFile& Central() { return central_; }
+  const TCentralDirectoryFile& Central() const { return central_; }
+  TLocalFile& Local() { return local_; }
+  const TLocalFile& Local() const { return local_; }
+
+  // Reading source: set up by Open, torn down by Close.
+  void Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+  // "ZIP file is not open" without a reading source; "ZLib decompress error" on bad data.
+  size_t Read(void* buffer, size_t count);
+
+ private:
+  TXLSZipArchive* archive_;
+  TCentralDirectoryFile central_;
+  TLocalFile local_;
+  bool open_ = false;
+  bool stored_ = false;
+  int64_t storedPosition_ = 0;
+  uint32_t storedLeft_ = 0;
+  std::unique_ptr<TZipInflater> inflater_;
+};
+
+// The stream handed out for one open member; destroying it closes the member.
+class TXLSOwnerStream final : public TReadStream {
+ public:
+  TXLSOwnerStream(TXLSZipFile* file, std::string name);
+  ~TXLSOwnerStream() override;
+  TXLSOwnerStream(const TXLSOwnerStream&) = delete;
+  TXLSOwnerStream& operator=(const TXLSOwnerStream&) = delete;
+
+  size_t Read(void* buffer, size_t count) override { return file_->Read(buffer, count); }
+  int64_t Size() const override { return file_->UncompressedSize(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  TXLSZipFile* file_;
+  std::string name_;
+};
+
+class TXLSZipArchive {
+ public:
+  enum class TMode { Closed, Reading };
+
+  TXLSZipArchive();
+  ~TXLSZipArchive();
+  TXLSZipArchive(const TXLSZipArchive&) = delete;
+  TXLSZipArchive& operator=(const TXLSZipArchive&) = delete;
+
+  // Closes whatever was open, then reads the directory of the archive in `stream`, which must
+  // outlive the archive's use. Fails with "File is not a valid ZIP file" (unreadable central
+  // directory) or "Unknown zip file" (a local header without its signature).
+  void OpenRead(TStream& stream);
+  void Close();
+  TMode Mode() const { return mode_; }
+
+  int Count() const { return static_cast<int>(files_.size()); }
+  TXLSZipFile& File(int index) { return *files_[static_cast<size_t>(index)]; }
+  // The first member whose local name equals `name`, ASCII letters compared without case; -1.
+  int IndexOfFile(std::string_view name) const;
+  // Opens that member for reading; "Can not find file %s in ZIP" when there is none.
+  std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name);
+
+  TStream& Stream() { return *stream_; }
+
+ private:
+  bool FindEndRecord(uint8_t record[22]);
+  void ReadCentralDirectory(const uint8_t endRecord[22]);
+  void ReadLocalHeaders();
+  void ScanLocalHeaders();
+  // Finds where a deflated member found by the scan ends when its header defers the sizes.
+  bool MeasureDeferredMember(TXLSZipFile& file);
+
+  TStream* stream_ = nullptr;
+  TMode mode_ = TMode::Closed;
+  std::vector<std::unique_ptr<TXLSZipFile>> files_;
+};
+
+// The archive as the package layer sees it.
+class TXLSZipArchiveIntf {
+ public:
+  virtual ~TXLSZipArchiveIntf() = default;
+  virtual int Count() const = 0;
+  virtual void OpenRead(TStream& stream) = 0;
+  virtual int IndexOfFile(std::string_view name) const = 0;
+  virtual std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name) = 0;
+  virtual void Close() = 0;
+};
+
+class TXLSZipArchiveIntfXLS final : public TXLSZipArchiveIntf {
+ public:
+  int Count() const override { return archive_.Count(); }
+  void OpenRead(TStream& stream) override { archive_.OpenRead(stream); }
+  int IndexOfFile(std::string_view name) const override { return archive_.IndexOfFile(name); }
+  std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name) override {
+    return archive_.OpenFile(name);
+  }
+  void Close() override { archive_.Close(); }
+  TXLSZipArchive& Archive() { return archive_; }
+
+ private:
+  TXLSZipArchive archive_;
+};
+
+}  // namespace vantrel
