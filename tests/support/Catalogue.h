@@ -13,6 +13,7 @@ namespace vantrel::test {
 inline std::string MakeCatalogue(const TTempDir& dir, const std::string& name = "data.dll") {
   const std::string path = dir.File(name);
   CreateCatalogueFile(path, {{"1010101010000000000", "谷物"},
+                             {"1080207050000000000", "钢筋"},
                              {"1090409000000000000", "电线电缆"},
                              {"3040304010000000000", "会议服务"}});
   return path;
