@@ -189,9 +189,12 @@ void TXmlScanner::Parse(TReadStream& stream) {
       s->stream_ = nullptr;
     }
   } release{this};
+  bool first = true;
   while (!stop_) {
     size_t length = Take(chunk_.get(), kChunkSize);
     consumed_ += static_cast<int64_t>(length);
+    if (first) RejectUtf16(length);
+    first = false;
     if (length == kChunkSize && !(aheadPos_ == aheadLength_ && streamEnded_)) {
       length = ExtendChunk(length);
     } else if (consumed_ < declaredSize_) {
@@ -201,6 +204,32 @@ void TXmlScanner::Parse(TReadStream& stream) {
     ScanChunk(length);
     if (length < kChunkSize) break;
   }
+}
+
+// A part in UTF-16 would scan as bytes into nothing and read as an empty part; it is refused like
+// any other encoding than UTF-8, with the encoding its declaration names.
+void TXmlScanner::RejectUtf16(size_t length) {
+  const auto* b = reinterpret_cast<const uint8_t*>(chunk_.get());
+  if (length < 4) return;
+  const bool bom = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE);
+  const bool bigEndian = b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] == '?';
+  const bool littleEndian = b[0] == '<' && b[1] == 0 && b[2] == '?' && b[3] == 0;
+  if (!bom && !bigEndian && !littleEndian) return;
+  // The declaration as ASCII: the non-zero bytes up to its end.
+  std::string ascii;
+  for (size_t i = 0; i < length && ascii.size() < 512; ++i) {
+    if (b[i] != 0 && b[i] < 0x80) ascii.push_back(static_cast<char>(b[i]));
+    if (ascii.size() >= 2 && ascii.compare(ascii.size() - 2, 2, "?>") == 0) break;
+  }
+  std::string encoding = "UTF-16";
+  const size_t at = ascii.find("encoding=");
+  if (at != std::string::npos && at + 10 < ascii.size()) {
+    const char quote = ascii[at + 9];
+    const size_t end = ascii.find(quote, at + 10);
+    if ((quote == '"' || quote == '\'') && end != std::string::npos)
+      encoding = ascii.substr(at + 10, end - at - 10);
+  }
+  throw EXLSError(Format("Unsupported encoding of xml: \"%s\". Must be utf-8", encoding.c_str()));
 }
 
 void TXmlScanner::SetName(size_t start, size_t end) {

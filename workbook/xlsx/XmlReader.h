@@ -107,6 +107,7 @@ class TXmlScanner {
   size_t Take(char* out, size_t count);
   int TakeByte();
   size_t ExtendChunk(size_t length);
+  void RejectUtf16(size_t length);
   void ScanChunk(size_t length);
   size_t SkipDeclaration(size_t lt, size_t length);
   size_t TakeText(size_t from, size_t length);
