@@ -117,6 +117,7 @@ TXLSReader::TXLSReader() {
 TXLSReader::~TXLSReader() = default;
 
 void TXLSReader::StartRead(TExcelVersion version) {
+  biff_.reset();
   data_.version = version;
   Clear(0);
   errors_.Clear();
@@ -162,9 +163,20 @@ void TXLSReader::ReadXlsx(TStream& stream) {
   AfterRead();
 }
 
-void TXLSReader::ReadBinary(TStream* /*stream*/) {
+void TXLSReader::ReadBinary(TStream* stream) {
   StartRead(xvExcel97);
-  throw EXLSError("Binary .xls workbooks cannot be read yet");
+  biff_ = std::make_unique<TBiffWorkbook>(data_.worksheets, data_.strings);
+  biff_->SetOnPassword(onPassword_);
+  biff_->SetOnError([this](int number, const std::string& text) { errors_.Error(number, text); });
+  if (stream) {
+    // A file under another name: its bytes are read as they are, whatever the extension says.
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(stream->Size(), 0)));
+    bytes.resize(stream->ReadFully(bytes.data(), bytes.size()));
+    biff_->ReadData(std::move(bytes));
+  } else {
+    biff_->Read(data_.filename);
+  }
+  AfterRead();
 }
 
 }  // namespace vantrel

@@ -13,6 +13,7 @@
 #include "workbook/Stream.h"
 #include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
+#include "workbook/biff/BiffWorkbook.h"
 
 namespace vantrel {
 
@@ -136,6 +137,10 @@ class TXLSReader : public TXLSWorkbook {
   void SetFilename(const std::string& filename) { data_.filename = filename; }
   TExcelVersion Version() const { return data_.version; }
   TXLSErrorManager& Errors() { return errors_; }
+  // Asked for the password of an encrypted .xls file (none: the default password is tried).
+  void SetOnPassword(TPasswordEvent event) { onPassword_ = std::move(event); }
+  // The binary side of the last .xls read; null after any other read.
+  TBiffWorkbook* BiffWorkbook() { return biff_.get(); }
 
   // Reads the file named by Filename(). On success the worksheet list holds the file's sheets in
   // file order; on failure an EXLSError (or the failing step's exception) carries the message and
@@ -153,6 +158,8 @@ class TXLSReader : public TXLSWorkbook {
   void AfterRead();
 
   TXLSErrorManager errors_;
+  TPasswordEvent onPassword_;
+  std::unique_ptr<TBiffWorkbook> biff_;
 };
 
 }  // namespace vantrel

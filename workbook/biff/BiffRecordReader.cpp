@@ -59,7 +59,7 @@ double TBiffRecordReader::F64(size_t at) const {
 }
 
 [[noreturn]] void TBiffRecordReader::Error(uint16_t number, const std::string& text) const {
-  throw EXLSError(Format("E%d: %s", number, text.c_str()));
+  wb_.ReportError(number, text);
 }
 
 void TBiffRecordReader::Append8(const uint8_t* bytes, size_t count, std::string& out) {

@@ -1,7 +1,9 @@
 #include "workbook/biff/BiffWorkbook.h"
 
+#include "base/Format.h"
 #include "workbook/SharedStrings.h"
 #include "workbook/WorksheetData.h"
+#include "workbook/XLSError.h"
 #include "workbook/biff/BiffRecordReader.h"
 
 namespace vantrel {
@@ -16,6 +18,11 @@ void TBiffWorkbook::Clear() {
   openedWith_.clear();
   date1904_ = false;
   version_ = xvNone;
+}
+
+void TBiffWorkbook::ReportError(int number, const std::string& text) const {
+  if (onError_) onError_(number, text);
+  throw EXLSError(Format("E%d: %s", number, text.c_str()));
 }
 
 void TBiffWorkbook::Read(const std::string& fileName) {

@@ -44,6 +44,12 @@ class TBiffWorkbook {
   const std::string& Password() const { return password_; }
   void SetOnPassword(TPasswordEvent event) { onPassword_ = std::move(event); }
   const TPasswordEvent& OnPassword() const { return onPassword_; }
+  // Numbered errors (1002 to 1004) go to this handler when it is set (the reader component's
+  // error manager); the read stops after it in any case.
+  void SetOnError(std::function<void(int number, const std::string& text)> handler) {
+    onError_ = std::move(handler);
+  }
+  [[noreturn]] void ReportError(int number, const std::string& text) const;
   // The password that opened the file ("VelvetSweatshop" for the default); empty when none.
   const std::string& OpenedWithPassword() const { return openedWith_; }
   void SetOpenedWithPassword(std::string p) { openedWith_ = std::move(p); }
@@ -66,6 +72,7 @@ class TBiffWorkbook {
   TSharedStringTable& strings_;
   std::string password_;
   TPasswordEvent onPassword_;
+  std::function<void(int, const std::string&)> onError_;
   std::string openedWith_;
   std::vector<TSheet> sheets_;
   std::vector<std::vector<uint8_t>> styles_;

@@ -8,10 +8,10 @@
 #include <map>
 #include <sstream>
 
-#include "workbook/SharedStrings.h"
-#include "workbook/WorksheetData.h"
+#include <unistd.h>
+
 #include "workbook/XLSError.h"
-#include "workbook/biff/BiffWorkbook.h"
+#include "workbook/XLSReader.h"
 
 namespace vantrel {
 namespace {
@@ -50,19 +50,31 @@ std::string ColName(int col) {
   return letters;
 }
 
-std::string Dump(const TWorksheetDataList& sheets) {
+std::string Dump(const TXLSReader& reader) {
   std::string out;
-  for (int i = 0; i < sheets.Count(); ++i) {
-    const TWorksheetData& s = sheets.WorksheetData(i);
+  for (int i = 0; i < reader.SheetCount(); ++i) {
+    const TXLSWorksheet& s = reader.Sheets(i);
     out += "sheet\t" + std::to_string(i) + "\t" + Escape(s.Name()) + "\n";
-    const TXLSCellStore& cells = s.Cells();
-    for (int r = 0; r <= cells.MaxRow(); ++r)
-      for (int c = 0; c <= cells.MaxCol(); ++c) {
-        const std::string text = cells.AsString(c, r);
+    for (int r = 0; r <= s.LastRow(); ++r)
+      for (int c = 0; c <= s.LastCol(); ++c) {
+        const std::string text = s.AsString(c, r);
         if (!text.empty()) out += ColName(c) + std::to_string(r + 1) + "\t" + Escape(text) + "\n";
       }
   }
   return out;
+}
+
+// Reads a file with the reader component; the error message, or "" on success.
+std::string ReadWith(TXLSReader& reader, const fs::path& path, const std::string& password = "") {
+  reader.SetFilename(path.string());
+  if (!password.empty())
+    reader.SetOnPassword([password](TBiffWorkbook&, std::string& p) { p = password; });
+  try {
+    reader.Read();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 std::string ReadText(const fs::path& p) {
@@ -145,15 +157,8 @@ TEST(BiffCorpusTest, EveryFileReadsAsExpected) {
   for (const auto& entry : fs::directory_iterator(kCorpus / "xls")) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    TSharedStringTable strings;
-    TWorksheetDataList sheets(&strings);
-    TBiffWorkbook wb(sheets, strings);
-    std::string error;
-    try {
-      wb.Read(entry.path().string());
-    } catch (const EXLSError& e) {
-      error = e.what();
-    }
+    TXLSReader reader;
+    const std::string error = ReadWith(reader, entry.path());
     const fs::path expected = kCorpus / "expected" / (name + ".tsv");
     if (getenv("VANTREL_CORPUS_VERBOSE"))
       std::fprintf(stderr, "%s: %s\n", name.c_str(), error.empty() ? "ok" : error.c_str());
@@ -166,7 +171,8 @@ TEST(BiffCorpusTest, EveryFileReadsAsExpected) {
     ++compared;
     EXPECT_EQ(error, "");
     if (!error.empty()) continue;
-    const std::string got = Dump(sheets), want = ReadText(expected);
+    EXPECT_EQ(reader.Version(), xvExcel97);
+    const std::string got = Dump(reader), want = ReadText(expected);
     if (got != want && getenv("VANTREL_CORPUS_DIFF")) {
       const fs::path dir = getenv("VANTREL_CORPUS_DIFF");
       std::ofstream(dir / (name + ".got")) << got;
@@ -183,25 +189,44 @@ TEST(BiffCorpusTest, EncryptedFilesOpenWithTheirPassword) {
   for (const auto& [name, password] : Passwords()) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".xls") continue;
     SCOPED_TRACE(name);
-    TSharedStringTable strings;
-    TWorksheetDataList sheets(&strings);
-    TBiffWorkbook wb(sheets, strings);
-    wb.SetPassword(password);
-    std::string error;
-    try {
-      wb.Read((kCorpus / "xls" / name).string());
-    } catch (const EXLSError& e) {
-      error = e.what();
-    }
+    TXLSReader reader;
+    const std::string error = ReadWith(reader, kCorpus / "xls" / name, password);
     const std::string expected = ReadText(kCorpus / "expected" / (name + ".tsv"));
     if (error.find("E1002") != std::string::npos) continue;  // XOR obfuscation
     if (error.find("E1004") != std::string::npos) continue;  // CryptoAPI
     EXPECT_EQ(error, "");
-    EXPECT_EQ(wb.OpenedWithPassword(), password);
     if (error.empty()) {
-      EXPECT_TRUE(Dump(sheets) == expected) << "dump differs";
+      EXPECT_EQ(reader.BiffWorkbook()->OpenedWithPassword(), password);
+      EXPECT_TRUE(Dump(reader) == expected) << "dump differs";
     }
   }
+}
+
+// The road is chosen by the extension and, for any other name, by the first bytes: an .xls under
+// another name is read; a ZIP package or a tiny file named .xls or .xlsx fails.
+TEST(BiffCorpusTest, BinaryRoadByExtensionAndBySignature) {
+  if (!fs::exists(kCorpus / "xls")) GTEST_SKIP() << "no corpus";
+  const fs::path dir = fs::temp_directory_path() / ("vantrel-biff-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string name = "gen-gnumeric-sales-biff8.xls";
+  const std::string want = ReadText(kCorpus / "expected" / (name + ".tsv"));
+  for (const char* other : {"sales.xlsx", "sales.dat", "sales"}) {
+    SCOPED_TRACE(other);
+    fs::copy_file(kCorpus / "xls" / name, dir / other, fs::copy_options::overwrite_existing);
+    TXLSReader reader;
+    EXPECT_EQ(ReadWith(reader, dir / other), "");
+    EXPECT_EQ(Dump(reader), want);
+    EXPECT_NE(reader.BiffWorkbook(), nullptr);
+  }
+  // An .xlsx package named .xls goes down the binary road by its extension and fails.
+  fs::copy_file(kCorpus / "xlsx" / "gen-xlsxwriter-sales-sst.xlsx", dir / "package.xls",
+                fs::copy_options::overwrite_existing);
+  TXLSReader reader;
+  EXPECT_NE(ReadWith(reader, dir / "package.xls"), "");
+  std::ofstream(dir / "tiny.xlsx") << "ab";
+  EXPECT_EQ(ReadWith(reader, dir / "tiny.xlsx"), "The file is not an Excel workbook");
+  EXPECT_NE(ReadWith(reader, dir / "missing.xls").find("Cannot open file"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

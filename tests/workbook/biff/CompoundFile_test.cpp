@@ -30,6 +30,10 @@ struct TLayoutCase {
   bool clsid;
 };
 
+void PrintTo(const TLayoutCase& c, std::ostream* os) {
+  *os << (1 << c.sectorShift) << "-byte sectors, " << c.extraFat << " extra FAT sectors";
+}
+
 class CompoundFileLayout : public ::testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(CompoundFileLayout, ReadsSmallAndLargeStreamsOfTheRootStorage) {
@@ -86,6 +90,8 @@ struct TDamage {
   void (*apply)(TCfbBuilder& b, std::vector<uint8_t>& bytes);
   const char* message;  // part of the expected message
 };
+
+void PrintTo(const TDamage& d, std::ostream* os) { *os << d.name; }
 
 class CompoundFileDamage : public ::testing::TestWithParam<TDamage> {};
 
