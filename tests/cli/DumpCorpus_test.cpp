@@ -35,6 +35,8 @@ TExpectation ExpectationFor(const std::string& file) {
     std::getline(fields, pattern, '\t');
     std::getline(fields, kind, '\t');
     std::getline(fields, detail);
+    // "\r" in a message stands for the CR that ends the record prefix of .xls read errors.
+    for (size_t at; (at = detail.find("\\r")) != std::string::npos;) detail.replace(at, 2, "\r");
     if (fnmatch(pattern.c_str(), file.c_str(), 0) == 0) return {kind, detail};
   }
   return {};

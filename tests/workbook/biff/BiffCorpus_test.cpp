@@ -1,5 +1,6 @@
-// Differential test against the corpus of real .xls files: every file with an expected dump must
-// read to exactly that dump, and the files that must fail fail with their message.
+// Real .xls files through the reader component: encrypted files opened with their password, and the
+// choice of the binary road by extension and by signature. (Every corpus file is compared with its
+// expected dump by the dump command's corpus test.)
 
 #include <gtest/gtest.h>
 
@@ -84,59 +85,6 @@ std::string ReadText(const fs::path& p) {
   return ss.str();
 }
 
-// Files whose reading differs from the expected dump on purpose, with the reason.
-const std::map<std::string, std::string>& KnownDifferences() {
-  static const std::map<std::string, std::string> known = {
-      {"poi-64130.xls",
-       "a Microsoft Graph data sheet: its one substream has the BOF type 0x8000 and its sheet "
-       "entry "
-       "says chart, so the file holds no worksheet"},
-      {"poi-testArraysAndTables.xls",
-       "C27 and C41 are string-result formulas whose STRING record comes after a TABLE record, "
-       "not directly after the formula: they get no cell"},
-      {"calamine-gh548_incorrect_sst_unique_count.xls",
-       "eight numbers within 1E-8 of four decimals (50.3999999999996) are kept by the cell store "
-       "in ten-thousandths and read back as 50.4"},
-  };
-  return known;
-}
-
-// Files that must fail without a password, with a part of the message.
-const std::map<std::string, std::string>& ExpectedFailures() {
-  static const std::map<std::string, std::string> failures = {
-      // RC4 with a password of the user's: the default password does not fit.
-      {"poi-password.xls", "E1003: File is encrypted, password missing."},
-      {"sheetjs-password_2002_40_972000.xls", "E1003"},
-      {"parseexcel-encrypted.xls", "E1003"},
-      {"parseexcel-pers-encrypted-def-pass-QwErTyUiOp.xls", "E1003"},
-      {"phpss-pwtest2.xls", "E1003"},
-      // CryptoAPI encryption is not the RC4 encryption header: no password fits.
-      {"edr-Test_git_issue_242_std_rc4_pwd_password.xls", "E1003"},
-      {"edr-Test_git_issue_477_crypto_keylength40.xls", "E1003"},
-      {"parseexcel-pers-encrypted-RC4-pass-11.xls", "E1003"},
-      {"phpss-pwtest3.xls", "E1003"},
-      {"poi-35897-type4.xls", "E1003"},
-      {"sheetjs-password_2002_40_basecrypto.xls", "E1003"},
-      // XOR obfuscation.
-      {"edr-Test_git_issue_242_xor_pwd_password.xls", "E1002: Unknown type of encryption"},
-      {"poi-xor-encryption-abc.xls", "E1002"},
-      {"sheetjs-biff5-password_2002_40_xor.xls", "E1002"},
-      {"sheetjs-password_2002_40_xor.xls", "E1002"},
-      // Excel 4 macro sheets.
-      {"sheetjs-BlankSheetTypes.xls", "Invalid sheet type in file"},
-      {"poi-60405.xls", "Invalid sheet type in file"},
-      // Broken files.
-      {"calamine-too_small.xls", "The file is not an Excel workbook"},
-      {"edr-TestFail_Binary.xls", "Bad record in file"},
-      {"edr-Test_Issue_12556_corrupt.xls", "The compound file is damaged"},
-      {"edr-Test_git_issue_382_oom.xls", "The compound file is damaged"},
-      {"libxls-xls2csv_ole_ole2_fread_327.xls", "The compound file is damaged"},
-      {"libxls-xls2csv_ole_read_MSAT_772.xls", "The compound file is damaged"},
-      {"phpss-oleloop.xls", "The compound file is damaged: the directory chain loops"},
-  };
-  return failures;
-}
-
 // The passwords of the manifest, by file name.
 std::map<std::string, std::string> Passwords() {
   std::map<std::string, std::string> passwords;
@@ -149,37 +97,6 @@ std::map<std::string, std::string> Passwords() {
     if (fields.size() >= 7 && !fields[6].empty()) passwords[fields[0]] = fields[6];
   }
   return passwords;
-}
-
-TEST(BiffCorpusTest, EveryFileReadsAsExpected) {
-  if (!fs::exists(kCorpus / "xls")) GTEST_SKIP() << "no corpus";
-  int compared = 0;
-  for (const auto& entry : fs::directory_iterator(kCorpus / "xls")) {
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    TXLSReader reader;
-    const std::string error = ReadWith(reader, entry.path());
-    const fs::path expected = kCorpus / "expected" / (name + ".tsv");
-    if (getenv("VANTREL_CORPUS_VERBOSE"))
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.empty() ? "ok" : error.c_str());
-    if (auto f = ExpectedFailures().find(name); f != ExpectedFailures().end()) {
-      EXPECT_NE(error.find(f->second), std::string::npos) << error;
-      continue;
-    }
-    if (!fs::exists(expected)) continue;
-    if (KnownDifferences().count(name)) continue;
-    ++compared;
-    EXPECT_EQ(error, "");
-    if (!error.empty()) continue;
-    EXPECT_EQ(reader.Version(), xvExcel97);
-    const std::string got = Dump(reader), want = ReadText(expected);
-    if (got != want && getenv("VANTREL_CORPUS_DIFF")) {
-      const fs::path dir = getenv("VANTREL_CORPUS_DIFF");
-      std::ofstream(dir / (name + ".got")) << got;
-    }
-    EXPECT_TRUE(got == want) << "dump differs";
-  }
-  EXPECT_GT(compared, 50);
 }
 
 // Files encrypted with RC4 and a password of the user's open with that password and read to their
