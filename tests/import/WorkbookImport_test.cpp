@@ -8,7 +8,6 @@
 #include "import/SalesListImport.h"
 #include "import/WorkbookReaders.h"
 #include "support/Catalogue.h"
-#include "workbook/XLSReader.h"
 
 namespace vantrel {
 namespace {
@@ -30,19 +29,6 @@ class WorkbookImportTest : public ::testing::TestWithParam<const char*> {
   TInvoiceSheet sheet;
   TScriptedDialogs dialogs;
   TWorkbookReaders workbooks;
-
-  void SetUp() override {
-    // Until the binary road is part of the reader component, the .xls cases cannot run.
-    if (std::string(GetParam()) != "xls") return;
-    try {
-      TXLSReader probe;
-      probe.SetFilename(File("three-lines"));
-      probe.Read();
-    } catch (const std::exception& e) {
-      if (std::string(e.what()).find("cannot be read yet") != std::string::npos)
-        GTEST_SKIP() << e.what();
-    }
-  }
 
   TImportResult Import(const std::string& path, bool inclusive, bool withFallback = false) {
     dialogs.calls.clear();
