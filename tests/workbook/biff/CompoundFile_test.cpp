@@ -91,7 +91,9 @@ struct TDamage {
   const char* message;  // part of the expected message
 };
 
-void PrintTo(const TDamage& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const TDamage& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class CompoundFileDamage : public ::testing::TestWithParam<TDamage> {};
 
