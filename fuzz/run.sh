@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# fuzz/run.sh TARGET SECONDS [libFuzzer flags...]: builds the libFuzzer targets with clang (in
+# build/fuzz) and fuzzes TARGET for SECONDS. The working corpus grows in build/fuzz/corpus/TARGET
+# (seeded from the folders in fuzz/TARGET.seeds and fuzz/regressions/TARGET); crashing inputs land
+# in build/fuzz/findings/TARGET. Copy each one into fuzz/regressions/TARGET/ once it is fixed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?usage: fuzz/run.sh TARGET SECONDS}
+seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
+shift 2
+"$root/scripts/setup.sh" clang libclang-rt-14-dev
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
+corpus=$root/build/fuzz/corpus/$target
+findings=$root/build/fuzz/findings/$target
+mkdir -p "$corpus" "$findings"
+seeds=("$root/fuzz/regressions/$target")
+if [[ -f $root/fuzz/$target.seeds ]]; then
+  while IFS= read -r line; do
+    [[ -z $line ]] && continue
+    line=${line//@SHARED@/$root/../shared}
+    [[ $line = /* ]] || line=$root/$line
+    seeds+=("$line")
+  done <"$root/fuzz/$target.seeds"
+fi
+existing=()
+for s in "${seeds[@]}"; do [[ -e $s ]] && existing+=("$s"); done
+cd "$findings"
+exec "$root/build/fuzz/bin/${target}_fuzz" "$corpus" "${existing[@]}" -max_total_time="$seconds" \
+  -timeout=10 -rss_limit_mb=2048 -max_len=1048576 -artifact_prefix="$findings/" "$@"
