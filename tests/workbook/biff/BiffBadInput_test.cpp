@@ -1,0 +1,147 @@
+// Damaged .xls files: every one ends in a read or in an EXLSError with a message, never in a crash,
+// a hang or unbounded memory (the sanitizers watch the rest).
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "BiffTestWorkbook.h"
+#include "workbook/XLSError.h"
+
+namespace vantrel {
+namespace {
+
+using namespace test;
+
+std::vector<uint8_t> SampleRecords() {
+  TBiffBuilder b;
+  b.Bof8(5)
+      .Rec(0x0042, TBody().U16(1200))
+      .Rec(0x0031, TBody().U16(200).Zeros(12).U8(5).U8(0).Raw("Arial"))
+      .Rec(0x00E0, TBody().Zeros(20))
+      .Rec(0x0085, BoundSheet8("One"))
+      .Rec(0x0085, BoundSheet8("Two"))
+      .Rec(0x00FC, TBody()
+                       .U32(3)
+                       .U32(3)
+                       .U16(3)
+                       .U8(0)
+                       .Raw("abc")
+                       .U16(2)
+                       .U8(1)
+                       .Utf16(u"商品")
+                       .U16(1)
+                       .U8(8)
+                       .U16(1)
+                       .Raw("x")
+                       .U32(0))
+      .Eof()
+      .Bof8(0x10)
+      .Rec(0x0200, TBody().U32(0).U32(5).U16(0).U16(4).U16(0))
+      .Rec(0x00FD, TBody().U16(0).U16(0).U16(15).U32(1))
+      .Rec(0x00BD, TBody().U16(1).U16(0).U16(15).U32(0x192).U16(15).U32(0x193).U16(1))
+      .Rec(0x0006, TBody().U16(2).U16(0).U16(15).F64(3).U16(8).U32(0).U16(5).Raw({1, 2, 0, 0, 0}))
+      .Rec(0x04BC, TBody().U16(2).U16(4).U8(0).U8(0).U16(0).U16(3).Raw({0x1E, 3, 0}))
+      .Rec(0x0006, TBody()
+                       .U16(3)
+                       .U16(1)
+                       .U16(15)
+                       .Raw({0, 0, 0, 0, 0, 0, 0xFF, 0xFF})
+                       .U16(0)
+                       .U32(0)
+                       .U16(3)
+                       .Raw({0x17, 0, 0}))
+      .Rec(0x0207, TBody().U16(2).U8(0).Raw("hi"))
+      .Eof()
+      .Bof8(0x10)
+      .Rec(0x0204, TBody().U16(0).U16(0).U16(15).U16(3).U8(0).Raw("end"))
+      .Eof();
+  return b.bytes;
+}
+
+TEST(BiffBadInputTest, TheSampleReads) {
+  TReadResult r = ReadRecords(SampleRecords());
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.Text(0, 0, 0), "商品");
+  EXPECT_EQ(r.Text(1, 0, 0), "end");
+}
+
+// Every truncation of the workbook stream, and of the compound file around it.
+TEST(BiffBadInputTest, TruncatedStreamsAndFiles) {
+  const std::vector<uint8_t> records = SampleRecords();
+  for (size_t n = 0; n < records.size(); n += 3) {
+    TReadResult r = ReadRecords(std::vector<uint8_t>(records.begin(), records.begin() + n));
+    (void)r;
+  }
+  TCfbBuilder cfb;
+  cfb.Add("Workbook", records);
+  const std::vector<uint8_t> file = cfb.Build();
+  for (size_t n = 0; n < file.size(); n += 61) {
+    TSharedStringTable strings;
+    TWorksheetDataList sheets(&strings);
+    TBiffWorkbook wb(sheets, strings);
+    try {
+      wb.ReadData(std::vector<uint8_t>(file.begin(), file.begin() + n));
+    } catch (const EXLSError& e) {
+      EXPECT_STRNE(e.what(), "");
+    }
+  }
+}
+
+// Random damage to record headers and bodies: lengths beyond the stream, huge counts, odd
+// lengths, indexes beyond the tables.
+TEST(BiffBadInputTest, RandomDamage) {
+  const std::vector<uint8_t> records = SampleRecords();
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> damaged = records;
+    const int changes = 1 + round % 4;
+    for (int i = 0; i < changes; ++i) {
+      const size_t at = random() % damaged.size();
+      damaged[at] = static_cast<uint8_t>(round % 3 == 0 ? 0xFF : random());
+    }
+    TReadResult r = ReadRecords(damaged);
+    if (!r.error.empty()) {
+      EXPECT_GT(r.error.size(), 5u);
+    }
+  }
+}
+
+TEST(BiffBadInputTest, AnnouncedSizesBeyondTheData) {
+  struct TCase {
+    const char* name;
+    TBiffBuilder records;
+  };
+  TCase cases[] = {
+      {"record length beyond the stream", OneSheet8().Rec(0x0203, std::vector<uint8_t>(4))},
+      {"SST announcing 2^31 - 1 strings", TBiffBuilder()
+                                              .Bof8(5)
+                                              .Rec(0x0085, BoundSheet8("S"))
+                                              .Rec(0x00FC, TBody().U32(~0u).U32(0x7FFFFFFF))},
+      {"MULRK of odd length", OneSheet8().Rec(0x00BD, TBody().U16(0).U16(0).U16(0).U32(2).U8(1))},
+      {"MULBLANK shorter than its head", OneSheet8().Rec(0x00BE, TBody().U16(0).U16(0))},
+      {"LABEL longer than its record",
+       OneSheet8().Rec(0x0204, Cell(0, 0).U16(60000).U8(1).Raw("ab"))},
+      {"column beyond XFD", OneSheet8().Rec(0x0203, Cell(0, 40000).F64(1))},
+      {"dimension of 4 billion rows",
+       OneSheet8().Rec(0x0200, TBody().U32(0).U32(~0u).U16(0).U16(~0))},
+      {"empty records", OneSheet8().Rec(0x0203).Rec(0x0006).Rec(0x0085).Rec(0x00FD).Rec(0x0208)},
+      {"drawing group longer than its records",
+       OneSheet8().Rec(0x00EB, TBody().U16(0xF).U16(0xF000).U32(100000).Zeros(20))},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.records.Eof();
+    TReadResult r = ReadRecords(c.records.bytes);
+    if (!r.error.empty()) {
+      EXPECT_NE(r.error.find("Error on reading record"), std::string::npos) << r.error;
+    }
+    if (r.sheets->Count() > 0) {
+      EXPECT_LE(r.Sheet(0).LastRow(), 1048575);
+      EXPECT_LE(r.Sheet(0).LastCol(), 16383);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "BiffTestWorkbook.h"
+
+namespace vantrel {
+namespace {
+
+using namespace test;
+
+TBody Font(uint16_t height, uint16_t color, uint16_t weight, const std::string& name) {
+  return TBody()
+      .U16(height)
+      .U16(0x02)
+      .U16(color)
+      .U16(weight)
+      .U16(0)
+      .U8(1)
+      .U8(2)
+      .U8(134)
+      .U8(0)
+      .U8(static_cast<uint8_t>(name.size()))
+      .U8(0)
+      .Raw(name);
+}
+
+TBody Xf(uint16_t font, uint16_t format) {
+  return TBody()
+      .U16(font)
+      .U16(format)
+      .U16(0x0001)
+      .U8(0x2A)  // centred, wrap, bottom
+      .U8(45)
+      .U8(0x13)  // indent 3, shrink to fit
+      .U8(0)
+      .U16(0x2111)       // thin left, right and top, medium bottom
+      .U16(0x8000 | 10)  // left colour 10, diagonal up
+      .U32(0x04000000 | (12 << 7) | 11)
+      .U16((65 << 7) | 13);
+}
+
+TEST(BiffStylesTest, FontsFormatsAndCellFormats) {
+  TBiffBuilder b;
+  b.Bof8(5);
+  for (int i = 0; i < 5; ++i) {
+    const uint16_t color = i == 1 ? 300 : 8;
+    const uint16_t weight = i == 2 ? 700 : 699;
+    b.Rec(0x0031,
+          Font(static_cast<uint16_t>(200 + 20 * i), color, weight, "F" + std::to_string(i + 1)));
+  }
+  b.Rec(0x041E, TBody().U16(14).U16(10).U8(0).Raw("yyyy-mm-dd"))
+      .Rec(0x041E, TBody().U16(164).U16(4).U8(1).Utf16(u"0.0元"))
+      .Rec(0x00E0, Xf(3, 14))
+      .Rec(0x00E0, Xf(5, 164))
+      .Rec(0x00E0, Xf(0, 200))  // an id beyond the table
+      .Rec(0x0293, TBody().U16(0x8000).U8(3).U8(0xFF))
+      .Rec(0x0293, TBody().U16(0x0010).U16(5).U8(0).Raw("Money"))
+      .Rec(0x0092,
+           [] {
+             TBody p = TBody().U16(60);
+             for (uint32_t i = 0; i < 60; ++i) p.U32(0x010101 * i);
+             return p;
+           }())
+      .Rec(0x0085, BoundSheet8("S"))
+      .Eof()
+      .Bof8(0x10)
+      .Eof();
+  TReadResult r = ReadRecords(b.bytes);
+  ASSERT_EQ(r.error, "");
+  TBiffStyleSheet& s = r.workbook->StyleSheet();
+  ASSERT_EQ(s.Fonts().size(), 6u);  // the default font, then the five records
+  EXPECT_DOUBLE_EQ(s.Fonts()[1].size, 10);
+  EXPECT_EQ(s.Fonts()[1].name, "F1");
+  EXPECT_TRUE(s.Fonts()[1].italic);
+  EXPECT_EQ(s.Fonts()[2].color, 0);  // colour index 300
+  EXPECT_TRUE(s.Fonts()[3].bold);
+  EXPECT_FALSE(s.Fonts()[4].bold);
+  EXPECT_EQ(s.NumberFormats()[14], "yyyy-mm-dd");
+  ASSERT_EQ(s.NumberFormats().size(), 165u);
+  EXPECT_EQ(s.NumberFormats()[164], "0.0元");
+  ASSERT_EQ(s.CellFormats().size(), 3u);
+  // Font number 3 is the fourth FONT record, 5 the fifth (4 is never used).
+  EXPECT_EQ(s.Fonts()[static_cast<size_t>(s.CellFormats()[0].font)].name, "F4");
+  EXPECT_EQ(s.Fonts()[static_cast<size_t>(s.CellFormats()[1].font)].name, "F5");
+  EXPECT_EQ(s.CellFormats()[2].numberFormat, 0);
+  const TBiffCellFormat& xf = s.CellFormats()[0];
+  EXPECT_EQ(xf.horizontal, 2);
+  EXPECT_EQ(xf.vertical, 2);
+  EXPECT_EQ(xf.rotation, 45);
+  EXPECT_EQ(xf.indent, 3);
+  EXPECT_EQ(xf.wrapShrink, 3);
+  const TBiffBorder& border = s.Borders()[static_cast<size_t>(xf.border)];
+  EXPECT_EQ(border.left, 1);
+  EXPECT_EQ(border.bottom, 2);
+  EXPECT_EQ(border.leftColor, 10);
+  EXPECT_EQ(border.diagonal, 2);
+  EXPECT_EQ(border.topColor, 11);
+  EXPECT_EQ(border.bottomColor, 12);
+  const TBiffFill& fill = s.Fills()[static_cast<size_t>(xf.fill)];
+  EXPECT_EQ(fill.pattern, 1);
+  EXPECT_EQ(fill.color, 13);
+  EXPECT_EQ(fill.background, 64);  // 65 is above 64
+  ASSERT_EQ(r.workbook->Styles().size(), 2u);
+  EXPECT_EQ(r.workbook->Styles()[0].size(), 4u);
+  EXPECT_EQ(r.workbook->Styles()[1].size(), 10u);  // 4 + 5 characters + 1
+  // 58 colours from index 8: 8 to 65; the palette is the workbook's own.
+  EXPECT_EQ(s.Palette()[8], 0u);
+  EXPECT_EQ(s.Palette()[65], 0x010101u * 57);
+  EXPECT_EQ(s.IndexedColors().size(), 66u);
+  EXPECT_EQ(TBiffStyleSheet::DefaultPalette()[8], 0x000000u);
+  EXPECT_EQ(TBiffStyleSheet::DefaultPalette()[9], 0xFFFFFFu);
+}
+
+TEST(BiffStylesTest, Biff5CellFormatsTakeTheFirstEntries) {
+  TBiffBuilder b;
+  b.Bof5(5)
+      .Rec(0x0031, TBody().U16(240).U16(0).U16(8).U16(700).U16(0).U8(0).U8(0).U8(0).U8(0).U8(5).Raw(
+                       "Arial"))
+      .Rec(0x041E, TBody().U16(164).U8(3).Raw("0.0"))
+      .Rec(0x00E0, TBody().U16(1).U16(164).Zeros(12))
+      .Rec(0x0085, TBody().U32(0).U8(0).U8(0).U8(1).Raw("S"))
+      .Eof()
+      .Bof5(0x10)
+      .Eof();
+  TReadResult r = ReadRecords(b.bytes, "Book");
+  ASSERT_EQ(r.error, "");
+  TBiffStyleSheet& s = r.workbook->StyleSheet();
+  EXPECT_EQ(s.Fonts()[1].name, "Arial");
+  EXPECT_EQ(s.NumberFormats()[164], "0.0");
+  ASSERT_EQ(s.CellFormats().size(), 1u);
+  EXPECT_EQ(s.CellFormats()[0].font, 0);
+  EXPECT_EQ(s.CellFormats()[0].numberFormat, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
