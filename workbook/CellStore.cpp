@@ -6,10 +6,12 @@
 
 #include "base/NumberText.h"
 #include "base/TextCodec.h"
+#include "workbook/CellEncoding.h"
 #include "workbook/SharedStrings.h"
 #include "workbook/XLSError.h"
 
 namespace vantrel {
+using namespace cellcode;
 namespace {
 
 // Row header layout.
@@ -23,35 +25,12 @@ constexpr size_t kHeight = 14;    // u16
 constexpr size_t kHeader = 16;
 constexpr uint32_t kNoGroup = 0xFFFFFFFF;
 
-constexpr uint8_t kStyleFlag = 0x40;
-constexpr uint8_t kVariableFlag = 0x80;
-constexpr uint8_t kKindMask = 0x1F;
 constexpr int kMaxGroupCount = 127;
 constexpr size_t kVariableHeader = 6;  // count, kind, u32 length
-
-// Formula cell body: flags byte; its low nibble is the formula type, the high bits mark the
-// optional trailing reference blocks.
-constexpr uint8_t kFormulaHasRef = 0x10;
-constexpr uint8_t kFormulaHasArea = 0x20;
-
-template <typename T>
-T Load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // Value size of a fixed kind without its style; -1 for kinds that are not fixed.
 constexpr int kFixedSize[32] = {-1, 0,  1,  2,  4,  4,  4,  4,  8,  2,  4,  1,  1,  -1, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-[[noreturn]] void InvalidXLateCode() {
-  throw EXLSError("Invalid XLate code");
-}
 
 uint32_t FixedSize(uint8_t kindByte) {
   const int size = kFixedSize[kindByte & kKindMask];
@@ -93,63 +72,6 @@ struct TXLSCellStore::TCursor {
   size_t groupPos = 0;
   int groupCol = 0;
 };
-
-// ---- formula helper ------------------------------------------------------------------------
-
-void TXLSFormulaHelper::SetText(std::string_view utf8) {
-  const std::u16string units = Utf8ToUtf16(utf8);
-  const bool narrow = std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; });
-  body.clear();
-  if (narrow) {
-    bodyForm = kBodyText8;
-    for (char16_t c : units) body.push_back(static_cast<char>(c));
-  } else {
-    bodyForm = kBodyText16;
-    body.resize(units.size() * 2);
-    std::memcpy(body.data(), units.data(), body.size());
-  }
-}
-
-void TXLSFormulaHelper::SetTokens(std::string_view tokens) {
-  bodyForm = kBodyTokens;
-  body.assign(tokens);
-}
-
-// ---- error codes ---------------------------------------------------------------------------
-
-const char* ErrorText(uint8_t code) {
-  static const char* const kTexts[] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!",
-                                       "#VALUE!",       "#REF!",  "#NAME?",
-                                       "#NUM!",         "#N/A",   "#GETTING_DATA"};
-  return code < std::size(kTexts) ? kTexts[code] : kTexts[0];
-}
-
-uint8_t ErrorCodeFromXls(uint8_t b) {
-  switch (b) {
-    case 0x00:
-      return ceNull;
-    case 0x07:
-      return ceDiv0;
-    case 0x0F:
-      return ceValue;
-    case 0x17:
-      return ceRef;
-    case 0x1D:
-      return ceName;
-    case 0x24:
-      return ceNum;
-    case 0x2A:
-      return ceNA;
-    default:
-      return ceError;
-  }
-}
-
-int ErrorCodeFromText(std::string_view text) {
-  for (uint8_t c = 1; c <= ceGettingData; ++c)
-    if (text == ErrorText(c)) return c;
-  return -1;
-}
 
 // ---- store ---------------------------------------------------------------------------------
 
@@ -512,68 +434,9 @@ void TXLSCellStore::StoreString(int col, int row, std::string_view utf8, uint16_
 }
 
 void TXLSCellStore::StoreFormula() {
-  const TXLSFormulaHelper& f = formula_;
-  uint8_t kind;
-  switch (f.resultKind) {
-    case static_cast<int>(TFormulaResultKind::Number):
-      kind = ckFormulaNumber;
-      break;
-    case static_cast<int>(TFormulaResultKind::String):
-      kind = ckFormulaString;
-      break;
-    case static_cast<int>(TFormulaResultKind::Boolean):
-      kind = ckFormulaBoolean;
-      break;
-    case static_cast<int>(TFormulaResultKind::Error):
-      kind = ckFormulaError;
-      break;
-    default:
-      throw EXLSError("Invalid formula cell type");
-  }
-  std::vector<uint8_t> v;
-  auto put = [&v](const void* data, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(data);
-    v.insert(v.end(), b, b + n);
-  };
-  const uint8_t flags = static_cast<uint8_t>(
-      (f.formulaType & 0x0F) | (f.hasRef ? kFormulaHasRef : 0) | (f.hasArea ? kFormulaHasArea : 0));
-  v.push_back(flags);
-  uint8_t kindByte = kind | kVariableFlag;
-  if (f.style) {
-    kindByte |= kStyleFlag;
-    put(&f.style, 2);
-  }
-  switch (kind) {
-    case ckFormulaNumber:
-      put(&f.number, 8);
-      break;
-    case ckFormulaString: {
-      const std::u16string units = Utf8ToUtf16(f.text);
-      const auto n = static_cast<uint32_t>(units.size());
-      put(&n, 4);
-      put(units.data(), units.size() * 2);
-      break;
-    }
-    case ckFormulaBoolean:
-      v.push_back(f.boolean ? 1 : 0);
-      break;
-    default:
-      v.push_back(f.error);
-      break;
-  }
-  const auto bodyLen = static_cast<uint32_t>(f.body.size() + 1);
-  put(&bodyLen, 4);
-  v.push_back(f.bodyForm);
-  put(f.body.data(), f.body.size());
-  if (f.hasRef) {
-    const int32_t r[2] = {f.refCol, f.refRow};
-    put(r, sizeof r);
-  }
-  if (f.hasArea) {
-    const int32_t a[4] = {f.areaCol1, f.areaRow1, f.areaCol2, f.areaRow2};
-    put(a, sizeof a);
-  }
-  StoreCell(f.col, f.row, kindByte, v.data(), v.size());
+  uint8_t kindByte = 0;
+  const std::vector<uint8_t> value = EncodeFormulaCell(formula_, kindByte);
+  StoreCell(formula_.col, formula_.row, kindByte, value.data(), value.size());
 }
 
 TRowAttributes TXLSCellStore::StoreRow(int row, uint16_t style) {
@@ -676,30 +539,7 @@ bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
   out.error = 0;
   out.text.clear();
   if (kb & kVariableFlag) {
-    const uint8_t* end = v + size;
-    ++v;  // formula flags
-    if (kb & kStyleFlag) out.style = Load<uint16_t>(v), v += 2;
-    switch (out.kind) {
-      case ckFormulaNumber:
-        out.number = Load<double>(v);
-        break;
-      case ckFormulaString: {
-        const uint32_t n = Load<uint32_t>(v);
-        std::u16string units(n, u'\0');
-        std::memcpy(units.data(), v + 4, size_t{n} * 2);
-        out.text = Utf16ToUtf8(units);
-        break;
-      }
-      case ckFormulaBoolean:
-        out.boolean = *v != 0;
-        break;
-      case ckFormulaError:
-        out.error = *v;
-        break;
-      default:
-        InvalidXLateCode();
-    }
-    (void)end;
+    DecodeFormulaCell(kb, v, out);
     return true;
   }
   if (kb & kStyleFlag) out.style = Load<uint16_t>(v), v += 2;
@@ -782,31 +622,6 @@ std::string TXLSCellStore::AsString(int col, int row) const {
       return {};
   }
 }
-
-namespace {
-// The formula body of a formula cell's value bytes: form byte and its content.
-bool FormulaBody(const uint8_t* v, uint8_t kindByte, uint8_t& form, std::string& body) {
-  if (!(kindByte & kVariableFlag)) return false;
-  ++v;
-  if (kindByte & kStyleFlag) v += 2;
-  switch (kindByte & kKindMask) {
-    case ckFormulaNumber:
-      v += 8;
-      break;
-    case ckFormulaString:
-      v += 4 + size_t{Load<uint32_t>(v)} * 2;
-      break;
-    default:
-      v += 1;
-      break;
-  }
-  const uint32_t len = Load<uint32_t>(v);
-  v += 4;
-  form = len ? v[0] : 0;
-  body.assign(reinterpret_cast<const char*>(v) + 1, len ? len - 1 : 0);
-  return true;
-}
-}  // namespace
 
 std::string TXLSCellStore::FormulaText(int col, int row) const {
   uint8_t kb;
