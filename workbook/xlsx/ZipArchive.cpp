@@ -81,15 +81,12 @@ class TZipInflater {
     z_.avail_out = static_cast<uInt>(std::min<size_t>(count, 0x40000000));
     const uInt wanted = z_.avail_out;
     while (z_.avail_out > 0) {
-      if (z_.avail_in == 0) {
+      if (z_.avail_in == 0 && allowance_ > 0) {
         const size_t want = std::min<size_t>(kInflateBufferSize, allowance_);
-        size_t got = 0;
-        if (want > 0) {
-          source_.Seek(next_);
-          got = source_.Read(input_.get(), want);
-        }
-        if (got == 0) break;
-        allowance_ -= static_cast<uint32_t>(got);
+        source_.Seek(next_);
+        const size_t got = source_.Read(input_.get(), want);
+        // An archive cut short ends the input here.
+        allowance_ = got == 0 ? 0 : allowance_ - static_cast<uint32_t>(got);
         next_ += static_cast<int64_t>(got);
         z_.next_in = input_.get();
         z_.avail_in = static_cast<uInt>(got);
@@ -99,6 +96,8 @@ class TZipInflater {
         ended_ = true;
         break;
       }
+      // No progress is possible: the input is used up and nothing is pending.
+      if (r == Z_BUF_ERROR && z_.avail_in == 0) break;
       // A raw stream never asks for a dictionary; treat that like any other failure.
       if (r < 0 || r == Z_NEED_DICT) throw EXLSError("ZLib decompress error");
     }

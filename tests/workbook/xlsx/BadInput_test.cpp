@@ -1,0 +1,129 @@
+// Damaged packages must end in an exception with a message: never a crash, a hang or unbounded
+// memory. The packages are built in code and then cut, flipped or filled with nonsense.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "workbook/XLSError.h"
+#include "workbook/XLSReader.h"
+#include "workbook/xlsx/XlsxReader.h"
+#include "workbook/xlsx/ZipBuilder.h"
+
+namespace vantrel {
+namespace {
+
+using test::TXlsxBuilder;
+
+// Reads the bytes as an .xlsx package; returns "" on success, else the message. `content`
+// receives every sheet's name and cell texts.
+std::string TryRead(const std::string& bytes, std::string* content = nullptr) {
+  TWorkbookData data;
+  TXLSErrorManager errors;
+  TMemoryStream stream(bytes.data(), bytes.size());
+  try {
+    TXLSReadXLSX reader(data, errors);
+    reader.Read(stream);
+  } catch (const EXLSError& e) {
+    EXPECT_NE(std::string(e.what()), "");
+    return e.what();
+  }
+  if (content) {
+    for (int i = 0; i < data.worksheets.Count(); ++i) {
+      const TWorksheetData& sheet = data.worksheets.WorksheetData(i);
+      *content += sheet.Name() + "\n";
+      for (int r = 0; r <= sheet.LastRow(); ++r)
+        for (int c = 0; c <= sheet.LastCol(); ++c) *content += sheet.AsString(c, r) + "|";
+    }
+  }
+  return "";
+}
+
+std::string SampleWorkbook() {
+  TXlsxBuilder b;
+  std::string rows;
+  for (int r = 1; r <= 60; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" +
+            std::to_string(r % 3) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 1.25) + "</v></c><c r=\"C" + std::to_string(r) + "\"><f>B" +
+            std::to_string(r) + "*2</f><v>" + std::to_string(r * 2.5) + "</v></c></row>";
+  }
+  b.SharedStrings(
+       "<si><t>钢筋</t></si><si><r><t>水</t></r><r><rPr><b/></rPr><t>泥</t></r></"
+       "si><si><t>a&amp;b</t></si>")
+      .Sheet("销售清单", R"(<dimension ref="A1:C60"/><sheetData>)" + rows + "</sheetData>")
+      .Part(
+          "xl/styles.xml",
+          R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="1"><font><sz val="11"/><name val="宋体"/></font></fonts><cellXfs count="1"><xf numFmtId="0" fontId="0"/></cellXfs></styleSheet>)")
+      .WorkbookRel(TXlsxBuilder::Rel("rId3", "styles", "styles.xml"));
+  return b.Build();
+}
+
+TEST(BadInput, TheSampleReads) {
+  EXPECT_EQ(TryRead(SampleWorkbook()), "");
+}
+
+TEST(BadInput, TruncatedPackagesFailOrLoseNothing) {
+  // A cut inside the central directory leaves every member whole: the walk over the local headers
+  // then reads the whole workbook. Any other cut must fail.
+  const std::string good = SampleWorkbook();
+  std::string whole;
+  ASSERT_EQ(TryRead(good, &whole), "");
+  for (size_t cut = 0; cut < good.size(); cut += 37) {
+    std::string content;
+    if (TryRead(good.substr(0, cut), &content).empty()) {
+      EXPECT_EQ(content, whole) << "a package cut at " << cut << " of " << good.size();
+    }
+  }
+}
+
+TEST(BadInput, FlippedBytesFailOrReadWithoutHarm) {
+  const std::string good = SampleWorkbook();
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 400; ++round) {
+    std::string bad = good;
+    const int flips = 1 + round % 4;
+    for (int f = 0; f < flips; ++f) bad[random() % bad.size()] = static_cast<char>(random() & 0xFF);
+    TryRead(bad);  // either outcome is fine; sanitizers watch the way there
+  }
+}
+
+TEST(BadInput, NonsenseAndAbsurdHeaders) {
+  std::mt19937 random(7);
+  std::string noise(5000, '\0');
+  for (auto& c : noise) c = static_cast<char>(random() & 0xFF);
+  EXPECT_NE(TryRead(""), "");
+  EXPECT_NE(TryRead("PK\x03\x04"), "");
+  EXPECT_NE(TryRead("PK\x03\x04" + noise), "");
+  EXPECT_NE(TryRead(noise), "");
+
+  // Sizes near 4 GiB in every header of every member.
+  std::string absurd = SampleWorkbook();
+  for (size_t i = 0; i + 4 <= absurd.size(); ++i) {
+    const uint32_t sig = static_cast<uint8_t>(absurd[i]) |
+                         static_cast<uint8_t>(absurd[i + 1]) << 8 |
+                         static_cast<uint8_t>(absurd[i + 2]) << 16 |
+                         static_cast<uint32_t>(static_cast<uint8_t>(absurd[i + 3])) << 24;
+    size_t sizes = 0;
+    if (sig == 0x04034B50) sizes = i + 18;  // local header: compressed, uncompressed
+    if (sig == 0x02014B50) sizes = i + 20;  // central directory entry
+    if (sizes)
+      for (size_t k = 0; k < 8; ++k) absurd[sizes + k] = '\xFF';
+  }
+  EXPECT_NE(TryRead(absurd), "");
+
+  // An end record that claims 65,535 entries with names of 65,535 bytes.
+  std::string many = SampleWorkbook();
+  many[many.size() - 22 + 8] = '\xFF';
+  many[many.size() - 22 + 9] = '\xFF';
+  EXPECT_EQ(TryRead(many), "File is not a valid ZIP file");
+
+  // A text that cannot end within a chunk fails instead of growing without bound.
+  TXlsxBuilder big;
+  big.Sheet("S", "<sheetData>" + std::string(2000000, ' ') + "</sheetData>");
+  EXPECT_EQ(TryRead(big.Build()), "Unexcpected end of file in XML");
+}
+
+}  // namespace
+}  // namespace vantrel

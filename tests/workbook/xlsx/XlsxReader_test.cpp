@@ -1,0 +1,315 @@
+// Reading whole .xlsx workbooks through the reader component, from packages built in code.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/TempDir.h"
+#include "workbook/XLSError.h"
+#include "workbook/XLSReader.h"
+#include "workbook/xlsx/ZipBuilder.h"
+
+namespace vantrel {
+namespace {
+
+using test::TXlsxBuilder;
+
+std::unique_ptr<TXLSReader> Read(const std::string& bytes) {
+  test::TTempDir dir;
+  auto reader = std::make_unique<TXLSReader>();
+  reader->SetFilename(dir.Write("book.xlsx", bytes));
+  reader->Read();
+  return reader;
+}
+
+std::string ReadError(const std::string& bytes) {
+  try {
+    Read(bytes);
+  } catch (const EXLSError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::string Row(int r, const std::string& cells) {
+  return "<row r=\"" + std::to_string(r) + "\">" + cells + "</row>";
+}
+
+TEST(XlsxReader, SheetsInTheOrderOfTheSheetsElement) {
+  TXlsxBuilder b;
+  b.Sheet("First", "<sheetData>" + Row(1, R"(<c r="A1"><v>1</v></c>)") + "</sheetData>")
+      .Sheet("Second", "<sheetData>" + Row(1, R"(<c r="A1"><v>2</v></c>)") + "</sheetData>")
+      .Sheet("Third", "")
+      .SheetsElement(
+          R"(<sheet name="Second" sheetId="3" r:id="rId12"/><sheet name="First" sheetId="1" r:id="rId11"/><sheet name="Third" sheetId="2" r:id="rId13"/>)");
+  auto r = Read(b.Build());
+  ASSERT_EQ(r->SheetCount(), 3);
+  EXPECT_EQ(r->Sheets(0).Name(), "Second");
+  EXPECT_EQ(r->Sheets(0).AsString(0, 0), "2");
+  EXPECT_EQ(r->Sheets(1).AsString(0, 0), "1");
+  EXPECT_EQ(r->Version(), xvExcel2007);
+}
+
+TEST(XlsxReader, SharedStrings) {
+  TXlsxBuilder b;
+  b.SharedStrings(
+       "<si><t>plain</t></si>"
+       "<si><r><t>lead </t></r><r><rPr><b/><sz val=\"11\"/></rPr><t>bold</t></r></si>"
+       "<si/>"
+       "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr "
+       "fontId=\"1\"/></si>"
+       "<si><t xml:space=\"preserve\"> a&amp;b </t></si>")
+      .Sheet("S", "<sheetData>" +
+                      Row(1, R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                             R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c>)"
+                             R"(<c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>x</v></c>)") +
+                      "</sheetData>");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  EXPECT_EQ(s.AsString(0, 0), "plain");
+  EXPECT_EQ(s.AsString(1, 0), "lead bold");
+  EXPECT_EQ(s.AsString(2, 0), "");
+  EXPECT_EQ(s.AsString(3, 0), "東京");  // the phonetic run stays out of the text
+  EXPECT_EQ(s.AsString(4, 0), " a&b ");
+  EXPECT_EQ(s.AsString(5, 0), "plain");  // an index that is no number reads as 0
+  const TSharedStringTable& sst = r->Data().strings;
+  ASSERT_EQ(sst.Count(), 5);
+  // The leading run without properties is the unformatted start: one formatted run, at 5.
+  ASSERT_EQ(sst.FontRuns(1).size(), 1u);
+  EXPECT_EQ(sst.FontRuns(1)[0].first, 5u);
+  const TXLSFont& bold = r->Data().styles.fonts.at(sst.FontRuns(1)[0].font);
+  EXPECT_TRUE(bold.bold);
+  EXPECT_EQ(bold.size, 11);
+}
+
+TEST(XlsxReader, CellValuesByType) {
+  TXlsxBuilder b;
+  b.Sheet(
+      "S",
+      "<sheetData>" +
+          Row(1,
+              R"(<c r="A1"><v>1.5E+2</v></c>)"
+              R"(<c r="B1" t="b"><v>1</v></c>)"
+              R"(<c r="C1" t="e"><v>#N/A</v></c>)"
+              R"(<c r="D1" s="4"/>)"
+              R"(<c r="E1" t="str"><v>sheetjs text</v></c>)"
+              R"(<c r="F1" t="inlineStr"><is><t>inline</t></is></c>)"
+              R"(<c r="G1" t="inlineStr"><is><r><t>run</t></r><r><rPr><i/></rPr><t>s</t></r></is></c>)"
+              R"(<c r="H1" t="d"><v>2024-01-01</v></c>)"
+              R"(<c r="I1" t="inlineStr"><v>1.</v></c>)"
+              R"(<c r="J1"><v>0.1</v></c>)"
+              R"(<c r="K1"><v>1E-13</v></c>)"
+              R"(<c r="L1"><v>12345678901234567890</v></c>)") +
+          "</sheetData>");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  const char* texts[] = {"150",  "TRUE", "#N/A", "",    "sheetjs text", "inline",
+                         "runs", "",     "",     "0.1", "1E-13",        "1.23456789012346E19"};
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(s.AsString(c, 0), texts[c]) << c;
+  const TXLSCellStore& cells = s.Data().Cells();
+  EXPECT_EQ(cells.CellKind(3, 0), ckBlank);
+  TCellValue v;
+  ASSERT_TRUE(cells.FindCell(3, 0, v));
+  EXPECT_EQ(v.style, 4);
+  EXPECT_EQ(cells.CellKind(7, 0), ckNone);  // a date without a formula is not stored
+  EXPECT_EQ(cells.CellKind(8, 0), ckNone);  // nor an inline string given as a value
+}
+
+TEST(XlsxReader, FormulaCellsKeepTheirCachedResults) {
+  TXlsxBuilder b;
+  b.SharedStrings("<si><t>zero</t></si><si><t>one</t></si>")
+      .Sheet(
+          "S",
+          "<sheetData>" +
+              Row(1, R"(<c r="A1"><f>B1*C1</f><v>113</v></c>)"
+                     R"(<c r="B1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"
+                     R"(<c r="C1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>)"
+                     R"(<c r="D1" t="b"><f>TRUE()</f><v>1</v></c>)"
+                     R"(<c r="E1" t="s"><f>T("one")</f><v>1</v></c>)"
+                     R"(<c r="F1" t="inlineStr"><f>"x"</f><is><t>x</t></is></c>)"
+                     R"(<c r="G1"><f>NOW()</f></c>)") +
+              Row(2, R"(<c r="A2"><f t="shared" ref="A2:A4" si="0">B2+1</f><v>5</v></c>)") +
+              Row(3, R"(<c r="A3"><f t="shared" si="0"/><v>6</v></c>)") +
+              Row(4, R"(<c r="A4"><f t="shared" si="0"/><v>7</v></c>)") +
+              Row(5,
+                  R"(<c r="A5"><f t="array" ref="A5:B6">{1,2;3,4}</f><v>1</v></c><c r="B5"><v>2</v></c>)") +
+              Row(6, R"(<c r="A6"><v>3</v></c><c r="B6"><v>4</v></c><c r="C6"><v>9</v></c>)") +
+              "</sheetData>");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  const char* row1[] = {"113", "#DIV/0!", "ab", "TRUE", "one", "x", "0"};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(s.AsString(c, 0), row1[c]) << c;
+  EXPECT_EQ(s.AsString(0, 2), "6");
+  EXPECT_EQ(s.AsString(0, 3), "7");
+  const TXLSCellStore& cells = s.Data().Cells();
+  EXPECT_EQ(cells.CellKind(0, 2), ckFormulaNumber);
+  // Cells inside the array area are members of its formula; C6 lies outside.
+  EXPECT_EQ(cells.CellKind(1, 5), ckFormulaNumber);
+  EXPECT_EQ(s.AsString(1, 5), "4");
+  EXPECT_EQ(cells.CellKind(2, 5), ckInt8);
+}
+
+TEST(XlsxReader, FormulaFailures) {
+  TXlsxBuilder b;
+  b.Sheet("S", "<sheetData>" + Row(1, R"(<c r="A1" t="d"><f>TODAY()</f><v>2024-01-01</v></c>)") +
+                   "</sheetData>");
+  EXPECT_EQ(ReadError(b.Build()), "Date cells not supported");
+}
+
+TEST(XlsxReader, UsedArea) {
+  auto area = [](const std::string& content) {
+    TXlsxBuilder b;
+    b.Sheet("S", content);
+    auto r = Read(b.Build());
+    const TWorksheetData& d = r->Sheets(0).Data();
+    return std::to_string(d.DeclaredFirstRow()) + " " + std::to_string(d.DeclaredLastRow()) + " " +
+           std::to_string(d.DeclaredFirstCol()) + " " + std::to_string(d.DeclaredLastCol()) +
+           " / " + std::to_string(r->Sheets(0).LastRow()) + " " +
+           std::to_string(r->Sheets(0).LastCol());
+  };
+  const std::string cells = "<sheetData>" + Row(1, R"(<c r="A1"><v>1</v></c>)") +
+                            Row(40, R"(<c r="B40"><v>2</v></c>)") + "</sheetData>";
+  EXPECT_EQ(area(R"(<dimension ref="A1:C10"/>)" + cells), "0 9 0 2 / 39 2");
+  // No dimension: the declared area stays -1; the cells still count for the last row.
+  EXPECT_EQ(area(cells), "-1 -1 -1 -1 / 39 1");
+  // WPS Office declares A1 whatever the sheet holds.
+  EXPECT_EQ(area(R"(<dimension ref="A1"/>)" + cells), "0 0 0 0 / 39 1");
+  // The ref counts only as the first attribute.
+  EXPECT_EQ(area(R"(<dimension x="1" ref="A1:C10"/>)"), "-1 -1 -1 -1 / -1 -1");
+}
+
+TEST(XlsxReader, RowsAndCellsWithoutReferences) {
+  TXlsxBuilder b;
+  b.Sheet(
+      "S",
+      R"(<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row ht="15" hidden="1"><c><v>3</v></c><c r="D2"><v>4</v></c><c><v>5</v></c></row><row r="5"><c r="a5"><v>6</v></c></row></sheetData>)");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  EXPECT_EQ(s.AsString(0, 0), "1");
+  EXPECT_EQ(s.AsString(1, 0), "2");
+  EXPECT_EQ(s.AsString(0, 1), "3");
+  EXPECT_EQ(s.AsString(3, 1), "4");
+  EXPECT_EQ(s.AsString(4, 1), "5");
+  EXPECT_EQ(s.AsString(0, 4), "6");
+  TRowAttributes a;
+  ASSERT_TRUE(s.Data().Cells().RowAttributes(1, a));
+  EXPECT_EQ(a.height, 300);
+  EXPECT_EQ(a.flags & kRowHidden, kRowHidden);
+}
+
+TEST(XlsxReader, PrefixedPartsReadLikeUnprefixedOnes) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  TXlsxBuilder b;
+  b.Sheet("S", "")
+      .Part(
+          "xl/workbook.xml",
+          R"(<x:workbook xmlns:x=")" + main +
+              R"(" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><x:sheets><x:sheet name="S" sheetId="1" rel:id="rId11"/></x:sheets></x:workbook>)")
+      .Part(
+          "xl/worksheets/sheet1.xml",
+          R"(<x:worksheet xmlns:x=")" + main +
+              R"("><x:sheetData><x:row r="1"><x:c r="A1" t="s"><x:v>0</x:v></x:c><x:c r="B1"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>)")
+      .SharedStrings("")
+      .Part("xl/sharedStrings.xml",
+            R"(<x:sst xmlns:x=")" + main + R"("><x:si><x:t>hello</x:t></x:si></x:sst>)");
+  auto r = Read(b.Build());
+  EXPECT_EQ(r->Sheets(0).AsString(0, 0), "hello");
+  EXPECT_EQ(r->Sheets(0).AsString(1, 0), "7");
+}
+
+TEST(XlsxReader, PackageFailures) {
+  {
+    // A relationship attribute under a prefix that is not bound to the relationships namespace.
+    TXlsxBuilder b;
+    b.Sheet("S", "").SheetsElement(R"(<sheet name="S" sheetId="1" q:id="rId11"/>)");
+    EXPECT_EQ(ReadError(b.Build()), "Can not find worksheet in OPC");
+  }
+  {
+    TXlsxBuilder b;
+    b.Sheet("S", "")
+        .WorkbookRel(TXlsxBuilder::Rel("rId5", "dialogsheet", "dialogsheets/d.xml"))
+        .SheetsElement(
+            R"(<sheet name="S" sheetId="1" r:id="rId11"/><sheet name="D" sheetId="2" r:id="rId5"/>)");
+    EXPECT_EQ(ReadError(b.Build()),
+              "OPC Item is not of excpected type "
+              "\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\"");
+  }
+  {
+    TXlsxBuilder b;
+    b.Sheet("S", R"(<drawing r:id="rId1"/>)");
+    EXPECT_EQ(ReadError(b.Build()), "Can not find Drawing in OPC");
+  }
+  {
+    TXlsxBuilder b;
+    b.Sheet("S", R"(<tableParts count="1"><tablePart r:id="rId4"/></tableParts>)");
+    EXPECT_EQ(ReadError(b.Build()), "Can not find Table in OPC");
+  }
+  {
+    TXlsxBuilder b;
+    b.Sheet("S", R"(<legacyDrawing r:id="rId3"/>)");
+    EXPECT_EQ(ReadError(b.Build()), "Can not find VmlDrawing rId3 in OPC");
+  }
+  {
+    // The drawing is listed but its part is missing; its picture is missing in turn.
+    TXlsxBuilder b;
+    b.Sheet("S", R"(<drawing r:id="rId1"/>)")
+        .Part("xl/worksheets/_rels/sheet1.xml.rels",
+              TXlsxBuilder::Rels(TXlsxBuilder::Rel("rId1", "drawing", "../drawings/drawing1.xml")));
+    EXPECT_EQ(ReadError(b.Build()), "Can not find file xl/drawings/drawing1.xml in ZIP");
+    b.Part(
+        "xl/drawings/drawing1.xml",
+        R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><xdr:pic><xdr:blipFill><a:blip r:embed="rId7"/></xdr:blipFill></xdr:pic></xdr:wsDr>)");
+    EXPECT_EQ(ReadError(b.Build()), "Can not find Image in OPC");
+  }
+  {
+    // A part below a worksheet that the workbook does not list.
+    TXlsxBuilder b;
+    b.Sheet("S", "")
+        .WorkbookRel(TXlsxBuilder::Rel("rId9", "worksheet", "worksheets/hidden.xml"))
+        .Part("xl/worksheets/_rels/hidden.xml.rels",
+              TXlsxBuilder::Rels(TXlsxBuilder::Rel("rId1", "printerSettings", "../p/p1.bin")));
+    EXPECT_EQ(ReadError(b.Build()), "Unknown OPC sheet id \"rId9\"");
+  }
+}
+
+TEST(XlsxReader, UnreadPartsOfListedSheetsAndChartSheets) {
+  TXlsxBuilder b;
+  b.Sheet("Data", "<sheetData>" + Row(1, R"(<c r="A1"><v>1</v></c>)") + "</sheetData>")
+      .Part("xl/worksheets/_rels/sheet1.xml.rels",
+            TXlsxBuilder::Rels(TXlsxBuilder::Rel("rId1", "printerSettings", "../p/p1.bin")))
+      .WorkbookRel(TXlsxBuilder::Rel("rId20", "chartsheet", "chartsheets/c1.xml"))
+      .Part(
+          "xl/chartsheets/c1.xml",
+          R"(<chartsheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetViews/></chartsheet>)")
+      .SheetsElement(
+          R"(<sheet name="Chart" sheetId="2" r:id="rId20"/><sheet name="Data" sheetId="1" r:id="rId11"/>)");
+  auto r = Read(b.Build());
+  ASSERT_EQ(r->SheetCount(), 2);
+  EXPECT_TRUE(r->Sheets(0).IsChartSheet());
+  EXPECT_EQ(r->Sheets(0).LastRow(), -1);
+  EXPECT_FALSE(r->Sheets(1).IsChartSheet());
+  EXPECT_EQ(r->Sheets(1).AsString(0, 0), "1");
+}
+
+TEST(XlsxReader, ChoiceOfRoad) {
+  TXlsxBuilder b;
+  b.Sheet("S", "");
+  const std::string xlsx = b.Build();
+  test::TTempDir dir;
+  TXLSReader reader;
+  // A package under another extension is still read by its signature.
+  reader.SetFilename(dir.Write("book.dat", xlsx));
+  EXPECT_NO_THROW(reader.Read());
+  EXPECT_EQ(reader.SheetCount(), 1);
+  // Under .xls it takes the binary road by its extension, and fails there.
+  reader.SetFilename(dir.Write("book.xls", xlsx));
+  EXPECT_THROW(reader.Read(), EXLSError);
+  // Fewer than four bytes: no ZIP signature.
+  reader.SetFilename(dir.Write("short.xlsx", "PK"));
+  EXPECT_THROW(reader.Read(), EXLSError);
+}
+
+}  // namespace
+}  // namespace vantrel

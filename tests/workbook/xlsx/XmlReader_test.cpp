@@ -1,0 +1,248 @@
+#include "workbook/xlsx/XmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "workbook/XLSError.h"
+#include "workbook/xlsx/XmlValues.h"
+
+namespace vantrel {
+namespace {
+
+// Records the scanner's events as text: "<name a=v>text" for a start, "</name>" for an end,
+// "?name" for a processing instruction, "!comment" for a comment.
+class TRecorder final : public TXmlScanner {
+ public:
+  std::vector<std::string> events;
+
+ protected:
+  void ProcessingInstruction() override {
+    TXmlScanner::ProcessingInstruction();
+    events.push_back("?" + QualifiedName());
+  }
+  void ElementStart() override {
+    std::string e = "<" + QualifiedName();
+    for (int i = 0; i < Attributes().Count(); ++i)
+      e += " " + std::string(Attributes().Name(i)) + "=" + std::string(Attributes().Value(i));
+    e += ">";
+    if (HasText()) e += std::string(Text());
+    events.push_back(e);
+  }
+  void ElementEnd() override { events.push_back("</" + QualifiedName() + ">"); }
+  void Comment(std::string_view text) override { events.push_back("!" + std::string(text)); }
+};
+
+std::vector<std::string> Scan(const std::string& xml, const std::string& mainNamespace = "") {
+  TMemoryStream stream(xml);
+  TRecorder r;
+  if (!mainNamespace.empty()) r.SetMainNamespace(mainNamespace);
+  r.Parse(stream);
+  return r.events;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EXLSError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+using V = std::vector<std::string>;
+
+TEST(XmlScanner, DeliversMarkupAsEvents) {
+  EXPECT_EQ(
+      Scan(R"(<?xml version="1.0" encoding="UTF-8"?><a x="1" y='two'><b/><c>t</c><!--note--></a>)"),
+      (V{"?xml", "<a x=1 y=two>", "<b>", "</b>", "<c>t", "</c>", "!note", "</a>"}));
+  // One-byte names take the short road; a prefix is split at the last colon; blanks after the
+  // last end tag are ignored.
+  EXPECT_EQ(Scan("<x:c r=\"A1\"><v>12</v></x:c>\n\n\n"),
+            (V{"<x:c r=A1>", "<v>12", "</v>", "</x:c>"}));
+  // The element's text is every byte up to the next "<", white space included.
+  EXPECT_EQ(Scan("<t> a b </t>"), (V{"<t> a b ", "</t>"}));
+}
+
+TEST(XmlScanner, DecodesReferencesOnce) {
+  struct {
+    const char* raw;
+    const char* text;
+  } cases[] = {
+      {"a&amp;b", "a&b"},
+      {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"&amp;lt;", "&lt;"},                    // decoded once
+      {"x&#65;&#x4E2D;y", "xA\xE4\xB8\xADy"},  // numeric references become their character
+      {"&#x1F61C;", "\xF0\x9F\x98\x9C"},
+      {"a & b", "a & b"},   // no ";" follows: stays
+      {"a&bogus;b", "ab"},  // an unknown reference is dropped
+      {"R&amp;D &amp; Co", "R&D & Co"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(XmlDecode(c.raw), c.text) << c.raw;
+    EXPECT_EQ(Scan(std::string("<t v=\"") + c.raw + "\">" + c.raw + "</t>")[0],
+              std::string("<t v=") + c.text + ">" + c.text)
+        << c.raw;
+  }
+}
+
+TEST(XmlScanner, CDataBelongsToTheText) {
+  EXPECT_EQ(Scan("<t><![CDATA[a<b>&amp;]]></t><u>x</u>"),
+            (V{"<t>a<b>&amp;", "</t>", "<u>x", "</u>"}));
+  EXPECT_EQ(Scan("<t>1<![CDATA[2]]>3&amp;</t>"), (V{"<t>123&", "</t>"}));
+}
+
+TEST(XmlScanner, EncodingDeclaration) {
+  EXPECT_NO_THROW(Scan(R"(<?xml version="1.0" encoding="UTF-8"?><a/>)"));
+  EXPECT_NO_THROW(Scan(R"(<?xml version="1.0"?><a/>)"));
+  EXPECT_EQ(MessageOf([] { Scan(R"(<?xml version="1.0" encoding="utf8"?><a/>)"); }),
+            "Unsupported encoding of xml: \"utf8\". Must be utf-8");
+  EXPECT_EQ(MessageOf([] { Scan(R"(<?xml version="1.0" encoding="windows-1252"?><a/>)"); }),
+            "Unsupported encoding of xml: \"windows-1252\". Must be utf-8");
+  // A part in UTF-16 is refused rather than read as nothing.
+  std::string utf16;
+  for (const char c : std::string(R"(<?xml version="1.0" encoding="UTF-16"?><a/>)")) {
+    utf16.push_back('\0');
+    utf16.push_back(c);
+  }
+  EXPECT_EQ(MessageOf([&] { Scan(utf16); }),
+            "Unsupported encoding of xml: \"UTF-16\". Must be utf-8");
+}
+
+TEST(XmlScanner, MalformedPartsFail) {
+  // A text that cannot end within the 65,535 bytes of a chunk.
+  EXPECT_EQ(MessageOf([] { Scan("<a><t>" + std::string(70000, 'x') + "</t></a>"); }),
+            "Unexcpected end of file in XML");
+  EXPECT_EQ(MessageOf([] { Scan("<a>text</a>trailing junk"); }),
+            "Syntax error in XML: can not find \"<\"");
+  EXPECT_EQ(MessageOf([] { Scan("<a><b x=\"1></a>"); }), "Unexcpected end of file in XML");
+  EXPECT_EQ(MessageOf([] { Scan("<a><b"); }), "Unexcpected end of file in XML");
+}
+
+TEST(XmlScanner, ChunksEndOnlyAfterTags) {
+  // Many elements across several chunks: nothing is lost or split at a chunk boundary.
+  std::string xml = "<root>";
+  for (int i = 0; i < 20000; ++i)
+    xml += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7) + "</v></c>";
+  xml += "</root>";
+  const V events = Scan(xml);
+  ASSERT_EQ(events.size(), 2u + 20000u * 4u);
+  for (int i = 0; i < 20000; i += 997) {
+    EXPECT_EQ(events[1 + i * 4], "<c r=A" + std::to_string(i) + ">");
+    EXPECT_EQ(events[2 + i * 4], "<v>" + std::to_string(i * 7));
+  }
+}
+
+TEST(XmlScanner, PrefixesBoundToTheMainNamespaceReadAsNone) {
+  const std::string main = std::string(kSpreadsheetMLNamespace);
+  const std::string xml =
+      "<x:worksheet xmlns:x=\"" + main + "\" xmlns:rel=\"" + std::string(kRelationshipsNamespace) +
+      "\"><x:sheet rel:id=\"rId1\"/><o:other xmlns:o=\"urn:other\" o:id=\"2\"/></x:worksheet>";
+  EXPECT_EQ(Scan(xml, main)[1], "<sheet r:id=rId1>");
+  EXPECT_EQ(Scan(xml, main)[3], "<o:other xmlns:o=urn:other o:id=2>");
+  // Without the namespace rule the prefixes stay.
+  EXPECT_EQ(Scan(xml)[1], "<x:sheet rel:id=rId1>");
+}
+
+TEST(XmlScanner, Hashes) {
+  EXPECT_EQ(XmlSumHash("sst"), 346u);
+  EXPECT_EQ(XmlSumHash("worksheet"), 988u);
+  EXPECT_EQ(XmlSumHash("r:id"), 377u);
+  EXPECT_EQ(XmlSecondHash(""), 0u);
+  EXPECT_EQ(XmlSecondHash("a"), 97u);
+  EXPECT_EQ(XmlSecondHash("ab"), 97u * (63689u * 378551u) + 98u);
+  // "si" and "is" collide under the sum but not under the second hash.
+  EXPECT_EQ(XmlSumHash("si"), XmlSumHash("is"));
+  EXPECT_NE(XmlSecondHash("si"), XmlSecondHash("is"));
+}
+
+TEST(XmlValues, Conversions) {
+  EXPECT_EQ(XmlToInt("42"), 42);
+  EXPECT_EQ(XmlToInt("-7"), -7);
+  EXPECT_EQ(XmlToInt("+7"), 7);
+  EXPECT_EQ(XmlToInt("x", 5), 5);
+  EXPECT_EQ(XmlToInt("1.0", 5), 5);
+  EXPECT_EQ(XmlToInt("99999999999", 5), 5);
+  EXPECT_TRUE(XmlToBool("TRUE"));
+  EXPECT_TRUE(XmlToBool("1"));
+  EXPECT_FALSE(XmlToBool("False", true));
+  EXPECT_TRUE(XmlToBool("yes", true));
+  EXPECT_EQ(XmlToEnum("INLINESTR", {"b", "n", "d", "e", "s", "str", "inlineStr"}), 6);
+  EXPECT_EQ(XmlToEnum("zzz", {"b", "n"}), 0);
+  struct {
+    const char* text;
+    double value;
+  } numbers[] = {{"1.5E+2", 150},
+                 {"0.1", 0.1},
+                 {"-0.05", -0.05},
+                 {"12345.6789", 12345.6789},
+                 {"1E-300", 1e-300},
+                 {"3.14159265358979", 3.14159265358979},
+                 {"123456789012345678901", 123456789012345678901.0},
+                 {" 7 ", 7},
+                 {".5", 0.5},
+                 {"0.1000000000000000055511151231257827", 0.1},
+                 {"2.675", 2.675}};
+  for (const auto& n : numbers) EXPECT_EQ(XmlToFloat(n.text), n.value) << n.text;
+  for (const char* bad : {"", "abc", "1,5", "1e", "--1", "1E999", "0x10"})
+    EXPECT_EQ(XmlToFloat(bad, -1), -1) << bad;
+}
+
+// The driver: element objects on a stack, unknown elements reported.
+class TList final : public TXmlBase {
+ public:
+  std::vector<std::string> items;
+  TXmlBase* HandleElement(TXmlDriver& r) override {
+    if (r.LocalName() == "item") {
+      items.emplace_back(r.Text());
+      return &item_;
+    }
+    return UnknownElement(r);
+  }
+
+ private:
+  TXmlSkip item_;
+};
+
+class TRoot final : public TXmlBase {
+ public:
+  TList list;
+  TXmlBase* HandleElement(TXmlDriver& r) override {
+    if (r.LocalName() == "list") return &list;
+    return UnknownElement(r);
+  }
+};
+
+TEST(XmlDriver, UnknownElementsFailWithoutAHandler) {
+  TXmlErrors errors;
+  TRoot root;
+  TXmlDriver driver(errors, root);
+  TMemoryStream ok("<list><item>a</item><item>b<sub>deep</sub></item></list>");
+  driver.Load(ok);
+  EXPECT_EQ(root.list.items, (V{"a", "b"}));
+  TMemoryStream bad("<list><x:thing/></list>");
+  EXPECT_EQ(MessageOf([&] { driver.Load(bad); }), "Row 0: Unknown Element \"x:thing\"");
+}
+
+TEST(XmlDriver, AHandlerGetsReportsAndTheParseGoesOn) {
+  std::vector<std::string> reports;
+  TXmlErrors errors;
+  errors.SetHandler(
+      [](void* user, TXmlErrors::TKind kind, std::string_view name, int row) {
+        static_cast<std::vector<std::string>*>(user)->push_back(
+            TXmlErrors::Message(kind, name, row));
+      },
+      &reports);
+  TRoot root;
+  TXmlDriver driver(errors, root);
+  // The unknown element's children are offered to the enclosing object.
+  TMemoryStream s("<list><wrap><item>a</item></wrap></list>");
+  driver.Load(s);
+  EXPECT_EQ(root.list.items, (V{"a"}));
+  EXPECT_EQ(reports, (V{"Row 0: Unknown Element \"wrap\""}));
+}
+
+}  // namespace
+}  // namespace vantrel
