@@ -9,6 +9,7 @@
 
 #include "workbook/CellStore.h"
 #include "workbook/SharedStrings.h"
+#include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/biff/BiffWorkbook.h"
 
@@ -26,7 +27,8 @@ void BM_ReadXls(benchmark::State& state) {
   for (auto _ : state) {
     TSharedStringTable strings;
     TWorksheetDataList sheets(&strings);
-    TBiffWorkbook workbook(sheets, strings);
+    TStyleSheet styles;
+    TBiffWorkbook workbook(sheets, strings, styles);
     workbook.Read(path);
     cells = 0;
     for (int i = 0; i < sheets.Count(); ++i) {

@@ -165,7 +165,7 @@ void TXLSReader::ReadXlsx(TStream& stream) {
 
 void TXLSReader::ReadBinary(TStream* stream) {
   StartRead(xvExcel97);
-  biff_ = std::make_unique<TBiffWorkbook>(data_.worksheets, data_.strings);
+  biff_ = std::make_unique<TBiffWorkbook>(data_.worksheets, data_.strings, data_.styles);
   biff_->SetOnPassword(onPassword_);
   biff_->SetOnError([this](int number, const std::string& text) { errors_.Error(number, text); });
   if (stream) {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "workbook/CellStore.h"
+#include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/biff/BiffRecordReader.h"
 #include "workbook/biff/BiffRecords.h"
-#include "workbook/biff/BiffStyleSheet.h"
 #include "workbook/biff/BiffWorkbook.h"
 
 namespace vantrel {
@@ -66,7 +66,9 @@ void TBiffRecordReader::ReadBiff4() {
   sheet_ = &sheet;
   cells_ = &sheet.Cells();
   biff4Formats_.assign(std::begin(kBiff4Formats), std::end(kBiff4Formats));
-  biff4FormatOffset_ = static_cast<int>(styles_.NumberFormats().size());
+  // The file's formats are numbered after every id the style sheet holds.
+  biff4FormatOffset_ =
+      styles_.numberFormats.empty() ? 0 : styles_.numberFormats.rbegin()->first + 1;
   size_t nextFormat = 0;
 
   stream_.Seek(0, SEEK_SET);

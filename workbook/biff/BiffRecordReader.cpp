@@ -10,6 +10,7 @@
 #include "workbook/WorksheetData.h"
 #include "workbook/XLSError.h"
 #include "workbook/biff/BiffRecords.h"
+#include "workbook/biff/BiffStyleDefaults.h"
 #include "workbook/biff/BiffWorkbook.h"
 
 namespace vantrel {
@@ -116,6 +117,7 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
   wb_.SetVersion(version_);
   maxRecord_ = version_ >= xvExcel97 ? 8224 : 2080;
   body_.assign(maxRecord_ + 64, 0);
+  BiffPrepareStyleSheet(styles_);
 
   uint8_t header[4];
   if (stream_.ReadHeader(header) == 4 && (header[0] | header[1] << 8) == kBof4) {

@@ -24,7 +24,7 @@
 namespace vantrel {
 
 class TBiffWorkbook;
-class TBiffStyleSheet;
+class TStyleSheet;
 class TSharedStringTable;
 class TWorksheetData;
 class TXLSCellStore;
@@ -109,7 +109,7 @@ class TBiffRecordReader {
 
   TBiffWorkbook& wb_;
   TSharedStringTable& strings_;
-  TBiffStyleSheet& styles_;
+  TStyleSheet& styles_;
   TXLSStream stream_;
   TExcelVersion version_ = xvNone;
   size_t maxRecord_ = 2080;

@@ -9,7 +9,7 @@
 #include "workbook/XLSError.h"
 #include "workbook/biff/BiffRecordReader.h"
 #include "workbook/biff/BiffRecords.h"
-#include "workbook/biff/BiffStyleSheet.h"
+#include "workbook/biff/BiffStyleDefaults.h"
 
 namespace vantrel {
 
@@ -167,7 +167,7 @@ void TBiffRecordReader::ReadSst() {
       src.Read(raw.data(), raw.size());
       runs.reserve(runCount);
       for (size_t k = 0; k < runCount; ++k) {
-        const int index = styles_.FontIndex(Get16(raw.data() + 4 * k + 2));
+        const int index = BiffFontIndex(styles_, Get16(raw.data() + 4 * k + 2));
         runs.push_back({Get16(raw.data() + 4 * k), static_cast<uint32_t>(std::max(index, 0))});
       }
     }

@@ -8,13 +8,13 @@
 
 namespace vantrel {
 
-TBiffWorkbook::TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings)
-    : worksheets_(worksheets), strings_(strings) {}
+TBiffWorkbook::TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings,
+                             TStyleSheet& styles)
+    : worksheets_(worksheets), strings_(strings), styles_(styles) {}
 
 void TBiffWorkbook::Clear() {
   sheets_.clear();
-  styles_.clear();
-  styleSheet_.Clear();
+  styleRecords_.clear();
   openedWith_.clear();
   date1904_ = false;
   version_ = xvNone;

@@ -2,8 +2,8 @@
 // TBiffWorkbook: the binary side of a workbook read from an .xls file. It runs the read (through
 // TBiffRecordReader) into the worksheet list and shared-string table of the workbook model, and
 // keeps what belongs to the binary format itself: the sheets in file order (TSheet), the raw
-// STYLE record bodies, the style tables, the date system and the password the file was opened
-// with.
+// STYLE record bodies, the date system and the password the file was opened with. The style
+// records fill the workbook's style sheet.
 
 #include <cstdint>
 #include <functional>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "workbook/ExcelVersion.h"
-#include "workbook/biff/BiffStyleSheet.h"
 
 namespace vantrel {
 
 class TSharedStringTable;
+class TStyleSheet;
 class TWorksheetDataList;
 class TBiffWorkbook;
 
@@ -30,7 +30,7 @@ using TPasswordEvent = std::function<void(TBiffWorkbook& sender, std::string& pa
 
 class TBiffWorkbook {
  public:
-  TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings);
+  TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings, TStyleSheet& styles);
 
   // The read. The file-name form opens the file; the data form reads a whole file held in memory.
   // Failures are EXLSError; cells and sheets read before a failure stay in the model.
@@ -55,8 +55,8 @@ class TBiffWorkbook {
   void SetOpenedWithPassword(std::string p) { openedWith_ = std::move(p); }
 
   std::vector<TSheet>& Sheets() { return sheets_; }
-  std::vector<std::vector<uint8_t>>& Styles() { return styles_; }  // raw STYLE bodies
-  TBiffStyleSheet& StyleSheet() { return styleSheet_; }
+  std::vector<std::vector<uint8_t>>& Styles() { return styleRecords_; }  // raw STYLE bodies
+  TStyleSheet& StyleSheet() { return styles_; }
   bool Date1904() const { return date1904_; }
   void SetDate1904(bool on) { date1904_ = on; }
   TExcelVersion Version() const { return version_; }
@@ -70,13 +70,13 @@ class TBiffWorkbook {
 
   TWorksheetDataList& worksheets_;
   TSharedStringTable& strings_;
+  TStyleSheet& styles_;
   std::string password_;
   TPasswordEvent onPassword_;
   std::function<void(int, const std::string&)> onError_;
   std::string openedWith_;
   std::vector<TSheet> sheets_;
-  std::vector<std::vector<uint8_t>> styles_;
-  TBiffStyleSheet styleSheet_;
+  std::vector<std::vector<uint8_t>> styleRecords_;
   bool date1904_ = false;
   TExcelVersion version_ = xvNone;
 };

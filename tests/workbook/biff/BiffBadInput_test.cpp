@@ -79,7 +79,8 @@ TEST(BiffBadInputTest, TruncatedStreamsAndFiles) {
   for (size_t n = 0; n < file.size(); n += 61) {
     TSharedStringTable strings;
     TWorksheetDataList sheets(&strings);
-    TBiffWorkbook wb(sheets, strings);
+    TStyleSheet styles;
+    TBiffWorkbook wb(sheets, strings, styles);
     try {
       wb.ReadData(std::vector<uint8_t>(file.begin(), file.begin() + n));
     } catch (const EXLSError& e) {

@@ -52,7 +52,7 @@ TEST(BiffRecordLoopTest, CustomViewsAreSkippedAndLongRecordsReadWhole) {
   TReadResult r = ReadRecords(b.bytes);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.Sheet(0).Cells().CellKind(0, 0), ckNone);
-  EXPECT_EQ(r.workbook->StyleSheet().Fonts().size(), 1u);
+  EXPECT_EQ(r.workbook->StyleSheet().fonts.size(), 1u);
   EXPECT_EQ(r.Sheet(0).Cells().CellKind(4496, 1), ckBlank);
   EXPECT_EQ(r.Text(0, 0, 2), "7");
 }
@@ -126,7 +126,8 @@ TEST(BiffRecordLoopTest, WrongPasswordAndPasswordEvent) {
   const std::vector<uint8_t> file = cfb.Build();
   TSharedStringTable strings;
   TWorksheetDataList sheets(&strings);
-  TBiffWorkbook wb(sheets, strings);
+  TStyleSheet styles;
+  TBiffWorkbook wb(sheets, strings, styles);
   std::string asked;
   wb.SetOnPassword([&](TBiffWorkbook&, std::string& p) {
     asked = p;
@@ -216,11 +217,10 @@ TEST(BiffRecordLoopTest, PlainBiff4Worksheet) {
   EXPECT_EQ(r.Text(0, 0, 1), "100");
   EXPECT_EQ(r.Text(0, 1, 1), "7");
   EXPECT_EQ(r.Sheet(0).LastRow(), 1);
-  TBiffStyleSheet& styles = r.workbook->StyleSheet();
-  ASSERT_EQ(styles.CellFormats().size(), 1u);
-  EXPECT_EQ(styles.NumberFormats()[static_cast<size_t>(styles.CellFormats()[0].numberFormat)],
-            "0.00");
-  EXPECT_TRUE(styles.Fonts()[1].bold);
+  TStyleSheet& styles = r.workbook->StyleSheet();
+  ASSERT_EQ(styles.cellFormats.size(), 1u);
+  EXPECT_EQ(styles.numberFormats[styles.cellFormats[0].numFmtId], "0.00");
+  EXPECT_TRUE(styles.fonts[1].bold);
 }
 
 }  // namespace

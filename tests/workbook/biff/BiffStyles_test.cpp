@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffTestWorkbook.h"
+#include "workbook/biff/BiffStyleDefaults.h"
 
 namespace vantrel {
 namespace {
@@ -66,48 +67,57 @@ TEST(BiffStylesTest, FontsFormatsAndCellFormats) {
       .Eof();
   TReadResult r = ReadRecords(b.bytes);
   ASSERT_EQ(r.error, "");
-  TBiffStyleSheet& s = r.workbook->StyleSheet();
-  ASSERT_EQ(s.Fonts().size(), 6u);  // the default font, then the five records
-  EXPECT_DOUBLE_EQ(s.Fonts()[1].size, 10);
-  EXPECT_EQ(s.Fonts()[1].name, "F1");
-  EXPECT_TRUE(s.Fonts()[1].italic);
-  EXPECT_EQ(s.Fonts()[2].color, 0);  // colour index 300
-  EXPECT_TRUE(s.Fonts()[3].bold);
-  EXPECT_FALSE(s.Fonts()[4].bold);
-  EXPECT_EQ(s.NumberFormats()[14], "yyyy-mm-dd");
-  ASSERT_EQ(s.NumberFormats().size(), 165u);
-  EXPECT_EQ(s.NumberFormats()[164], "0.0元");
-  ASSERT_EQ(s.CellFormats().size(), 3u);
+  TStyleSheet& s = r.workbook->StyleSheet();
+  ASSERT_EQ(s.fonts.size(), 6u);  // the default font, then the five records
+  EXPECT_DOUBLE_EQ(s.fonts[1].size, 10);
+  EXPECT_EQ(s.fonts[1].name, "F1");
+  EXPECT_TRUE(s.fonts[1].italic);
+  EXPECT_EQ(s.fonts[1].color, (TXLSColor{TXLSColor::ckIndexed, 8, 0}));
+  EXPECT_EQ(s.fonts[2].color.value, 0u);  // colour index 300
+  EXPECT_TRUE(s.fonts[3].bold);
+  EXPECT_FALSE(s.fonts[4].bold);
+  EXPECT_EQ(s.fonts[1].charset, 134);
+  EXPECT_EQ(s.numberFormats[14], "yyyy-mm-dd");
+  EXPECT_EQ(s.numberFormats[164], "0.0元");
+  EXPECT_EQ(s.numberFormats[0], "General");
+  ASSERT_EQ(s.cellFormats.size(), 3u);
   // Font number 3 is the fourth FONT record, 5 the fifth (4 is never used).
-  EXPECT_EQ(s.Fonts()[static_cast<size_t>(s.CellFormats()[0].font)].name, "F4");
-  EXPECT_EQ(s.Fonts()[static_cast<size_t>(s.CellFormats()[1].font)].name, "F5");
-  EXPECT_EQ(s.CellFormats()[2].numberFormat, 0);
-  const TBiffCellFormat& xf = s.CellFormats()[0];
+  EXPECT_EQ(s.fonts[static_cast<size_t>(s.cellFormats[0].fontId)].name, "F4");
+  EXPECT_EQ(s.fonts[static_cast<size_t>(s.cellFormats[1].fontId)].name, "F5");
+  EXPECT_EQ(s.cellFormats[1].numFmtId, 164);
+  EXPECT_EQ(s.cellFormats[2].numFmtId, 0);  // an id the file never declares
+  const TXLSCellFormat& xf = s.cellFormats[0];
+  EXPECT_EQ(xf.numFmtId, 14);
   EXPECT_EQ(xf.horizontal, 2);
   EXPECT_EQ(xf.vertical, 2);
   EXPECT_EQ(xf.rotation, 45);
   EXPECT_EQ(xf.indent, 3);
-  EXPECT_EQ(xf.wrapShrink, 3);
-  const TBiffBorder& border = s.Borders()[static_cast<size_t>(xf.border)];
-  EXPECT_EQ(border.left, 1);
-  EXPECT_EQ(border.bottom, 2);
-  EXPECT_EQ(border.leftColor, 10);
-  EXPECT_EQ(border.diagonal, 2);
-  EXPECT_EQ(border.topColor, 11);
-  EXPECT_EQ(border.bottomColor, 12);
-  const TBiffFill& fill = s.Fills()[static_cast<size_t>(xf.fill)];
+  EXPECT_TRUE(xf.wrapText);
+  EXPECT_TRUE(xf.shrinkToFit);
+  EXPECT_TRUE(xf.locked);
+  const TXLSBorder& border = s.borders[static_cast<size_t>(xf.borderId)];
+  EXPECT_EQ(border.left.style, 1);
+  EXPECT_EQ(border.bottom.style, 2);
+  EXPECT_EQ(border.left.color.value, 10u);
+  EXPECT_TRUE(border.diagonalUp);
+  EXPECT_FALSE(border.diagonalDown);
+  EXPECT_EQ(border.top.color.value, 11u);
+  EXPECT_EQ(border.bottom.color.value, 12u);
+  const TXLSFill& fill = s.fills[static_cast<size_t>(xf.fillId)];
   EXPECT_EQ(fill.pattern, 1);
-  EXPECT_EQ(fill.color, 13);
-  EXPECT_EQ(fill.background, 64);  // 65 is above 64
+  EXPECT_EQ(fill.foreground.value, 13u);
+  EXPECT_EQ(fill.background.value, 64u);                        // 65 is above 64
+  EXPECT_NE(s.cellFormats[0].fillId, s.cellFormats[1].fillId);  // each XF has its own
   ASSERT_EQ(r.workbook->Styles().size(), 2u);
   EXPECT_EQ(r.workbook->Styles()[0].size(), 4u);
   EXPECT_EQ(r.workbook->Styles()[1].size(), 10u);  // 4 + 5 characters + 1
-  // 58 colours from index 8: 8 to 65; the palette is the workbook's own.
-  EXPECT_EQ(s.Palette()[8], 0u);
-  EXPECT_EQ(s.Palette()[65], 0x010101u * 57);
-  EXPECT_EQ(s.IndexedColors().size(), 66u);
-  EXPECT_EQ(TBiffStyleSheet::DefaultPalette()[8], 0x000000u);
-  EXPECT_EQ(TBiffStyleSheet::DefaultPalette()[9], 0xFFFFFFu);
+  // 58 colours from index 8: 8 to 65, in this workbook's own palette.
+  ASSERT_EQ(s.palette.size(), 66u);
+  EXPECT_EQ(s.palette[7], 0xFF00FFFFu);
+  EXPECT_EQ(s.palette[8], 0xFF000000u);
+  EXPECT_EQ(s.palette[9], 0xFF010101u);
+  EXPECT_EQ(s.palette[65], 0xFF393939u);
+  EXPECT_EQ(BiffDefaultPalette()[9], 0xFFFFFFFFu);
 }
 
 TEST(BiffStylesTest, Biff5CellFormatsTakeTheFirstEntries) {
@@ -123,12 +133,12 @@ TEST(BiffStylesTest, Biff5CellFormatsTakeTheFirstEntries) {
       .Eof();
   TReadResult r = ReadRecords(b.bytes, "Book");
   ASSERT_EQ(r.error, "");
-  TBiffStyleSheet& s = r.workbook->StyleSheet();
-  EXPECT_EQ(s.Fonts()[1].name, "Arial");
-  EXPECT_EQ(s.NumberFormats()[164], "0.0");
-  ASSERT_EQ(s.CellFormats().size(), 1u);
-  EXPECT_EQ(s.CellFormats()[0].font, 0);
-  EXPECT_EQ(s.CellFormats()[0].numberFormat, 0);
+  TStyleSheet& s = r.workbook->StyleSheet();
+  EXPECT_EQ(s.fonts[1].name, "Arial");
+  EXPECT_TRUE(s.fonts[1].bold);
+  EXPECT_EQ(s.numberFormats[164], "0.0");
+  ASSERT_EQ(s.cellFormats.size(), 1u);
+  EXPECT_EQ(s.cellFormats[0], TXLSCellFormat());
 }
 
 }  // namespace

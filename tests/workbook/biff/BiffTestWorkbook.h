@@ -9,6 +9,7 @@
 #include "BiffBuilder.h"
 #include "CfbBuilder.h"
 #include "workbook/SharedStrings.h"
+#include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/biff/BiffWorkbook.h"
 
@@ -33,7 +34,9 @@ inline TBody Cell(uint16_t row, uint16_t col, uint16_t xf = 15) {
 struct TReadResult {
   std::unique_ptr<TSharedStringTable> strings = std::make_unique<TSharedStringTable>();
   std::unique_ptr<TWorksheetDataList> sheets = std::make_unique<TWorksheetDataList>(strings.get());
-  std::unique_ptr<TBiffWorkbook> workbook = std::make_unique<TBiffWorkbook>(*sheets, *strings);
+  std::unique_ptr<TStyleSheet> styles = std::make_unique<TStyleSheet>();
+  std::unique_ptr<TBiffWorkbook> workbook =
+      std::make_unique<TBiffWorkbook>(*sheets, *strings, *styles);
   std::string error;  // empty on success
 
   TWorksheetData& Sheet(int i) { return sheets->WorksheetData(i); }
