@@ -1,0 +1,21 @@
+// vantrel: the window. Sets the application title, makes the main window (which reads the
+// settings and starts the update check) and runs until the main window closes (which writes the
+// settings).
+
+#include <QApplication>
+
+#include "app/Main.h"
+#include "app/gui/AppIcon.h"
+#include "app/gui/UiFont.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vantrel"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+  QApplication::setDesktopFileName(QStringLiteral("vantrel"));
+  QApplication::setWindowIcon(vantrel::AppIcon());
+  QApplication::setFont(vantrel::ChineseUiFont());
+  vantrel::TmainForm mainForm(vantrel::DefaultMainFormEnvironment());
+  mainForm.show();
+  return QApplication::exec();
+}
