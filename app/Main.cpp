@@ -403,7 +403,9 @@ void TmainForm::RunAction(const std::function<void()>& action) {
 
 void TmainForm::Btn_importClick() {
   RunAction([this] {
-    TSalesListImport import(sheet_, *dialogs_, catalogue_, environment_.salesListReaders);
+    TSalesListImport import(sheet_, *dialogs_, catalogue_,
+                            environment_.salesListReaders.component ? environment_.salesListReaders
+                                                                    : workbookReaders_.Readers());
     import.Btn_importClick(ReadFolder);
   });
 }

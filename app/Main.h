@@ -15,6 +15,7 @@
 #include "app/UserDialogs.h"
 #include "catalogue/CatalogueDb.h"
 #include "import/SalesListImport.h"
+#include "import/WorkbookReaders.h"
 
 class QComboBox;
 class QLabel;
@@ -43,7 +44,8 @@ struct TMainFormEnvironment {
   std::function<void(const std::string& path)> openDocument;
   // Shows the custom-goods window modally.
   std::function<void(TForm_shangpin& window)> showGoodsWindow;
-  // The readers of the sales-list import.
+  // The readers of the sales-list import; left empty, the window's own workbook reader (with
+  // LibreOffice as the fallback where it is installed).
   TSalesListReaders salesListReaders;
 };
 
@@ -111,6 +113,7 @@ class TmainForm : public QWidget {
   TMainFormEnvironment environment_;
   TInvoiceSheet sheet_;
   TCatalogueDb catalogue_;
+  TWorkbookReaders workbookReaders_;  // keeps the last workbook read until the next import
   std::unique_ptr<TQtUserDialogs> ownDialogs_;
   TUserDialogs* dialogs_;
   TUpdateChecker* updateChecker_ = nullptr;

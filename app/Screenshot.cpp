@@ -63,9 +63,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path work =
       std::filesystem::temp_directory_path() / ("vantrel-screenshot-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work);
+  // The sales list is imported from a copy with the name a person would give it.
+  const std::string copied =
+      (work / ("三月销货清单" + std::filesystem::path(salesList).extension().string())).string();
+  std::error_code ec;
+  std::filesystem::copy_file(salesList, copied, ec);
+  if (ec) return Fail("cannot copy " + salesList);
   vantrel::TMainFormEnvironment environment = vantrel::DefaultMainFormEnvironment();
   const std::string catalogue = (work / "data.dll").string();
-  std::error_code ec;
   std::filesystem::copy_file(environment.catalogueFile, catalogue, ec);
   if (ec) return Fail("cannot copy the catalogue " + environment.catalogueFile);
   environment.catalogueFile = catalogue;
@@ -84,7 +89,7 @@ int main(int argc, char** argv) {
     dialogs.confirmAnswers.push_back(true);
     form.btn_DRSPClick();
     // Import the sales list: its amounts include tax.
-    dialogs.fileAnswers.push_back(salesList);
+    dialogs.fileAnswers.push_back(copied);
     dialogs.confirmAnswers.push_back(true);
     form.Btn_importClick();
     // Give the lines without a code the catalogue's codes.

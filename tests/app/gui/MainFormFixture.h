@@ -22,6 +22,13 @@
 #include "support/Catalogue.h"
 #include "support/TempDir.h"
 
+// Failures show Qt texts as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace vantrel::test {
 
 class MainFormTest : public ::testing::Test {
