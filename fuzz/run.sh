@@ -23,8 +23,11 @@ if [[ -f $root/fuzz/$target.seeds ]]; then
     seeds+=("$line")
   done <"$root/fuzz/$target.seeds"
 fi
+# libFuzzer takes folders: a seed that is a single file is copied into the working corpus.
 existing=()
-for s in "${seeds[@]}"; do [[ -e $s ]] && existing+=("$s"); done
+for s in "${seeds[@]}"; do
+  if [[ -d $s ]]; then existing+=("$s"); elif [[ -f $s ]]; then cp "$s" "$corpus/"; fi
+done
 cd "$findings"
 exec "$root/build/fuzz/bin/${target}_fuzz" "$corpus" "${existing[@]}" -max_total_time="$seconds" \
   -timeout=10 -rss_limit_mb=2048 -max_len=1048576 -artifact_prefix="$findings/" "$@"
