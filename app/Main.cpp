@@ -126,6 +126,10 @@ TmainForm::TmainForm(TMainFormEnvironment environment, TUserDialogs* dialogs, QW
   setObjectName(QStringLiteral("mainForm"));
   setFont(ChineseUiFont());
   setFixedSize(kClientWidth, kClientHeight);
+  // A fixed window: no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   BuildTopBand();
   BuildInvoiceGroup();
   BindFields();
