@@ -145,9 +145,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (header == npos) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
     // Built by appending: GCC 12 at -O3 warns falsely about "[" + std::string(...).
-    std::string header = "[";
-    header.append(section).append("]");
-    lines_.push_back(std::move(header));
+    std::string title = "[";
+    title.append(section).append("]");
+    lines_.push_back(std::move(title));
     header = lines_.size() - 1;
   }
   const size_t at = FindKey(header, key);
