@@ -9,8 +9,9 @@ target=${1:?usage: fuzz/run.sh TARGET SECONDS}
 seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
 shift 2
 "$root/scripts/setup.sh" clang libclang-rt-14-dev
-CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF >/dev/null
+cmake --build "$root/build/fuzz" --target "${target}_fuzz"
 corpus=$root/build/fuzz/corpus/$target
 findings=$root/build/fuzz/findings/$target
 mkdir -p "$corpus" "$findings"
