@@ -6,6 +6,8 @@
 // backslash, TAB, LF and CR as \\, \t, \n and \r. A failed read prints the reader's message on
 // stderr and exits with 1.
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,7 +15,6 @@
 
 #include "cli/CliCommand.h"
 #include "workbook/XLSReader.h"
-#include "workbook/xlsx/CellReference.h"
 
 namespace vantrel::cli {
 namespace {
@@ -40,6 +41,142 @@ void AppendEscaped(const std::string& text, std::string& out) {
   }
 }
 
+// Escapes the text appended to `out` from `from` on, in place.
+void EscapeTail(std::string& out, size_t from) {
+  size_t i = from;
+  while (i < out.size() && out[i] != '\\' && out[i] != '\t' && out[i] != '\n' && out[i] != '\r')
+    ++i;
+  if (i == out.size()) return;
+  const std::string tail = out.substr(from);
+  out.resize(from);
+  AppendEscaped(tail, out);
+}
+
+// An integer count of 10^-places written with its decimals, trailing zeros dropped.
+void AppendScaled(int64_t n, int places, std::string& out) {
+  char digits[24];
+  const bool negative = n < 0;
+  uint64_t u = negative ? uint64_t(0) - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  const char* end = std::to_chars(digits, digits + sizeof digits, u).ptr;
+  std::string_view d(digits, static_cast<size_t>(end - digits));
+  if (negative) out.push_back('-');
+  if (places == 0) {
+    out.append(d);
+    return;
+  }
+  std::string padded(d);
+  if (padded.size() <= static_cast<size_t>(places))
+    padded.insert(0, static_cast<size_t>(places) + 1 - padded.size(), '0');
+  const size_t point = padded.size() - static_cast<size_t>(places);
+  size_t last = padded.size();
+  while (last > point && padded[last - 1] == '0') --last;
+  out.append(padded, 0, point);
+  if (last > point) {
+    out.push_back('.');
+    out.append(padded, point, last - point);
+  }
+}
+
+// A double in the general float form when its shortest round-trip digits number at most 15:
+// those are then exactly the digits that rounding to 15 significant places gives. Returns false
+// (nothing appended) for the other numbers.
+bool AppendShortFloat(double v, std::string& out) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0) {
+    out.push_back('0');
+    return true;
+  }
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (r.ec != std::errc()) return false;
+  // d.ddddde[+-]xx
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::string digits;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits.push_back(*p);
+  if (digits.size() > 15 || p == r.ptr) return false;
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (negative) out.push_back('-');
+  const int n = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent < 15) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<size_t>(-exponent - 1), '0');
+      out += digits;
+    } else if (n <= exponent + 1) {
+      out += digits;
+      out.append(static_cast<size_t>(exponent + 1 - n), '0');
+    } else {
+      out.append(digits, 0, static_cast<size_t>(exponent + 1));
+      out.push_back('.');
+      out.append(digits, static_cast<size_t>(exponent + 1), std::string::npos);
+    }
+  } else {
+    out.push_back(digits[0]);
+    if (n > 1) {
+      out.push_back('.');
+      out.append(digits, 1, std::string::npos);
+    }
+    out.push_back('E');
+    out += std::to_string(exponent);
+  }
+  return true;
+}
+
+// Appends the cell's text (escaped) and returns whether it is non-empty. Numbers the store keeps
+// as integers, hundredths or ten-thousandths are exact decimals, written here without the general
+// float conversion (which gives the same digits for them); everything else is the cell's own
+// text.
+bool AppendCellText(const TXLSCellStore& cells, const TSharedStringTable& strings, int col, int row,
+                    TCellValue& cell, std::string& out) {
+  if (!cells.FindCell(col, row, cell)) return false;
+  const size_t from = out.size();
+  switch (cell.kind) {
+    case ckInt8:
+    case ckInt16:
+    case ckInt32:
+      AppendScaled(static_cast<int64_t>(cell.number), 0, out);
+      return true;
+    case ckHundredths:
+      AppendScaled(std::llround(cell.number * 100), 2, out);
+      return true;
+    case ckTenThousandths:
+      AppendScaled(std::llround(cell.number * 10000), 4, out);
+      return true;
+    case ckDouble:
+    case ckFormulaNumber:
+      if (AppendShortFloat(cell.number, out)) return true;
+      out += cells.AsString(col, row);
+      return true;
+    case ckString16:
+    case ckString32:
+      if (static_cast<int>(cell.stringIndex) < strings.Count())
+        strings.AppendStringTo(static_cast<int>(cell.stringIndex), out);
+      break;
+    default:
+      out += cells.AsString(col, row);
+      break;
+  }
+  EscapeTail(out, from);
+  return out.size() > from;
+}
+
+// "A1" and a TAB.
+void AppendReference(int col, int row, std::string& out) {
+  char letters[4];
+  int n = 0;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    letters[n++] = static_cast<char>('A' + (c - 1) % 26);
+  while (n > 0) out.push_back(letters[--n]);
+  char digits[12];
+  out.append(digits, static_cast<size_t>(std::to_chars(digits, digits + 12, row + 1).ptr - digits));
+  out.push_back('\t');
+}
+
 // Writes the buffer out once it has grown, so a large sheet is never held as text in whole.
 void Flush(std::string& out, bool force) {
   if (!force && out.size() < (1u << 20)) return;
@@ -47,7 +184,8 @@ void Flush(std::string& out, bool force) {
   out.clear();
 }
 
-void DumpSheet(const TXLSWorksheet& sheet, int index, std::string& out) {
+void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int index,
+               std::string& out) {
   const int lastRow = sheet.LastRow();
   const int lastCol = sheet.LastCol();
   out += "sheet\t";
@@ -60,17 +198,18 @@ void DumpSheet(const TXLSWorksheet& sheet, int index, std::string& out) {
   out += std::to_string(lastCol);
   out.push_back('\n');
   const TXLSCellStore& cells = sheet.Data().Cells();
+  const TSharedStringTable& strings = workbook.strings;
   TRowAttributes attributes;
+  TCellValue cell;
   for (int row = 0; row <= lastRow; ++row) {
     if (!cells.RowAttributes(row, attributes)) continue;
     for (int col = 0; col <= lastCol; ++col) {
-      if (cells.CellKind(col, row) == ckNone) continue;
-      const std::string text = cells.AsString(col, row);
-      if (text.empty()) continue;
-      out += CellReferenceText(col, row);
-      out.push_back('\t');
-      AppendEscaped(text, out);
-      out.push_back('\n');
+      const size_t lineStart = out.size();
+      AppendReference(col, row, out);
+      if (AppendCellText(cells, strings, col, row, cell, out))
+        out.push_back('\n');
+      else
+        out.resize(lineStart);
     }
     Flush(out, false);
   }
@@ -117,14 +256,14 @@ int RunDump(const std::vector<std::string>& args) {
   if (all) {
     for (int i = 0; i < reader.SheetCount(); ++i) {
       const TXLSWorksheet& sheet = reader.Sheets(i);
-      if (!sheet.IsChartSheet()) DumpSheet(sheet, i, out);
+      if (!sheet.IsChartSheet()) DumpSheet(reader.Data(), sheet, i, out);
     }
   } else {
     if (sheetIndex >= reader.SheetCount()) {
       std::fprintf(stderr, "List index out of bounds (%d)\n", sheetIndex);
       return kExitStopped;
     }
-    DumpSheet(reader.Sheets(sheetIndex), sheetIndex, out);
+    DumpSheet(reader.Data(), reader.Sheets(sheetIndex), sheetIndex, out);
   }
   Flush(out, true);
   return std::fflush(stdout) == 0 ? kExitOk : kExitStopped;

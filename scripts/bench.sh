@@ -6,5 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=ON
 # The .xls reader against SheetJS and xlrd on a 100,000-line workbook (made on the first run).
 "$root/bench/xls/compare.sh" "$root/build/bench"
+# The .xlsx reader (vantrel-cli dump) against SheetJS and openpyxl on a 100,000-line workbook.
+"$root/bench/xlsx/compare.sh" "$root/build/bench"
 export VANTREL_XLS_BENCH_FILE="$root/build/bench/data/sales100k.xls"
 for b in "$root"/build/bench/bin/*_bench; do "$b" "$@"; done

@@ -180,6 +180,7 @@ void TXmlScanner::Parse(TReadStream& stream) {
   declaredSize_ = stream.Size();
   consumed_ = 0;
   bindings_.clear();
+  otherRelationshipPrefixes_ = 0;
   depth_ = 0;
   struct TRelease {
     TXmlScanner* s;
@@ -254,12 +255,13 @@ void TXmlScanner::SetName(size_t start, size_t end) {
 void TXmlScanner::BindNamespaces() {
   for (int i = 0; i < attributes_.Count(); ++i) {
     const std::string_view name = attributes_.Name(i);
-    if (name.size() <= 6 || name.compare(0, 6, "xmlns:") != 0) continue;
+    if (name.size() <= 6 || name[0] != 'x' || name.compare(0, 6, "xmlns:") != 0) continue;
     const std::string_view uri = attributes_.Value(i);
     const int kind = uri == mainNamespace_ ? 1 : uri == kRelationshipsNamespace ? 2 : 0;
     bindings_.push_back({std::string(name.substr(6)), std::string(uri), kind, depth_ + 1});
+    if (kind == 2 && name.substr(6) != "r") ++otherRelationshipPrefixes_;
   }
-  if (bindings_.empty()) return;
+  if (otherRelationshipPrefixes_ == 0) return;
   // P:id with P bound to the relationships namespace reads as r:id.
   for (int i = 0; i < attributes_.Count(); ++i) {
     const std::string_view name = attributes_.Name(i);
@@ -291,7 +293,10 @@ void TXmlScanner::ResolvePrefix() {
 }
 
 void TXmlScanner::UnbindNamespaces() {
-  while (!bindings_.empty() && bindings_.back().depth > depth_) bindings_.pop_back();
+  while (!bindings_.empty() && bindings_.back().depth > depth_) {
+    if (bindings_.back().kind == 2 && bindings_.back().prefix != "r") --otherRelationshipPrefixes_;
+    bindings_.pop_back();
+  }
 }
 
 // The text of the start tag that ended just before `from`: every byte up to the next "<". A

@@ -141,6 +141,8 @@ class TXmlScanner {
   };
   std::string mainNamespace_;
   std::vector<TBinding> bindings_;
+  int otherRelationshipPrefixes_ =
+      0;  // bindings of the relationships namespace to a prefix not "r"
   int depth_ = 0;
 };
 

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "base/NumberText.h"
+#include "support/RunProgram.h"
+#include "workbook/xlsx/ZipBuilder.h"
+
+namespace vantrel {
+namespace {
+
+using test::RunCli;
+using test::TTempDir;
+using test::TXlsxBuilder;
+
+std::string Write(const TTempDir& dir, const TXlsxBuilder& b) {
+  return dir.Write("book.xlsx", b.Build());
+}
+
+TEST(DumpCommand, PrintsSheetsAndEscapedCellTexts) {
+  TTempDir dir;
+  TXlsxBuilder b;
+  b.SharedStrings(
+       "<si><t>tab\there</t></si><si><t>a\\b</t></si><si><t "
+       "xml:space=\"preserve\">line1\nline2\r</t></si>")
+      .Sheet(
+          "名\t称",
+          R"(<dimension ref="A1:C3"/><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row><row r="3"><c r="C3" t="s"><v>2</v></c><c r="D3" s="1"/></row></sheetData>)")
+      .Sheet("Second", R"(<sheetData><row r="2"><c r="AA2"><v>-12.5</v></c></row></sheetData>)");
+  const std::string path = Write(dir, b);
+  auto r = RunCli({"dump", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "sheet\t0\t名\\t称\t2\t3\nA1\ttab\\there\nB1\ta\\\\b\nC3\tline1\\nline2\\r\n");
+  r = RunCli({"dump", "--sheet", "1", path});
+  EXPECT_EQ(r.out, "sheet\t1\tSecond\t1\t26\nAA2\t-12.5\n");
+  r = RunCli({"dump", "--all", path});
+  EXPECT_NE(r.out.find("sheet\t1\tSecond"), std::string::npos);
+  EXPECT_EQ(r.out.find("sheet\t0"), 0u);
+}
+
+TEST(DumpCommand, NumbersInTheGeneralFloatForm) {
+  // Every number, however the store keeps it, prints as the general float form of its value.
+  std::mt19937_64 random(11);
+  std::vector<double> values = {0,
+                                -0.0,
+                                1,
+                                -1,
+                                127,
+                                128,
+                                -32769,
+                                2147483647,
+                                -2147483646,
+                                2147483648.0,
+                                0.1,
+                                0.3,
+                                1.0 / 3,
+                                1e-5,
+                                9.99e-6,
+                                1e15,
+                                999999999999999.9,
+                                1e20,
+                                -1.5e-7,
+                                12345.6789,
+                                214748.3648,
+                                0.00005,
+                                1e-300,
+                                123456789.123};
+  for (int i = 0; i < 300; ++i) {
+    const int decimals = static_cast<int>(random() % 6);
+    double v = static_cast<double>(static_cast<int64_t>(random() % 2000000001) - 1000000000);
+    for (int d = 0; d < decimals; ++d) v /= 10;
+    values.push_back(v);
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 120));
+  }
+  std::string cells, expected;
+  int row = 1;
+  for (const double v : values) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    cells += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" +
+             text + "</v></c></row>";
+    expected += "A" + std::to_string(row) + "\t" + FloatToText(v) + "\n";
+    ++row;
+  }
+  TTempDir dir;
+  TXlsxBuilder b;
+  b.Sheet("N", "<sheetData>" + cells + "</sheetData>");
+  const auto r = RunCli({"dump", Write(dir, b)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected);
+}
+
+TEST(DumpCommand, FailuresAndUsage) {
+  TTempDir dir;
+  auto r = RunCli({"dump", dir.File("missing.xlsx")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("missing.xlsx"), std::string::npos);
+  TXlsxBuilder b;
+  b.Sheet("S", R"(<drawing r:id="rId1"/>)");
+  r = RunCli({"dump", Write(dir, b)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Can not find Drawing in OPC\n");
+  b = TXlsxBuilder();
+  b.Sheet("S", "");
+  r = RunCli({"dump", "--sheet", "3", Write(dir, b)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "List index out of bounds (3)\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"dump"},
+                                                                {"dump", "--sheet"},
+                                                                {"dump", "--sheet", "x", "a.xlsx"},
+                                                                {"dump", "--bogus", "a.xlsx"},
+                                                                {"dump", "a.xlsx", "b.xlsx"}}) {
+    r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 2) << args.size();
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
