@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the binary reader against SheetJS and xlrd on the same 100,000-line .xls sales list, in
-# the same run: in-process read times (best of three), then whole programs with hyperfine when
-# vantrel-cli has its dump command. Usage: compare.sh BUILD_DIR (a Release build with benchmarks).
+# the same run: in-process read times (best of three), then whole programs with hyperfine
+# (vantrel-cli dump --all, which also writes every cell as text, against a bare read by each
+# peer). Usage: compare.sh BUILD_DIR (a Release build with benchmarks).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -38,7 +39,7 @@ printf '  %-10s %10s ms  %8.2f M cells/s  (vantrel %.1fx faster)\n' xlrd "$xlrd_
 printf '  %-10s %10s ms  %8.2f M cells/s  (vantrel %.1fx faster)\n' SheetJS "$sheetjs_ms" \
   "$(awk "BEGIN{print $cells / $sheetjs_ms / 1000}")" "$(awk "BEGIN{print $sheetjs_ms / $ours_ms}")"
 
-if "$build/bin/vantrel-cli" dump --help >/dev/null 2>&1 || "$build/bin/vantrel-cli" 2>&1 | grep -q ' dump'; then
+if [[ -x $build/bin/vantrel-cli ]]; then
   echo
   hyperfine --warmup 1 --runs 5 \
     -n vantrel "'$build/bin/vantrel-cli' dump --all '$file' >/dev/null" \
