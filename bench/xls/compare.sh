@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the binary reader against SheetJS and xlrd on the same 100,000-line .xls sales list, in
-# the same run: in-process read times (best of three), then whole programs with hyperfine
+# the same run: in-process processor time of the read (best of three; a busy machine stretches
+# wall-clock times unevenly), then whole programs with hyperfine
 # (vantrel-cli dump --all, which also writes every cell as text, against a bare read by each
 # peer). Usage: compare.sh BUILD_DIR (a Release build with benchmarks).
 set -euo pipefail
@@ -26,13 +27,13 @@ best() {  # best of three runs of a command that prints milliseconds
   echo "$b"
 }
 
-# real time per read in milliseconds (the benchmark reports in ms)
+# processor time per read in milliseconds (the benchmark reports in ms)
 ours_ms=$(VANTREL_XLS_BENCH_FILE="$file" "$build/bin/xls_read_bench" --benchmark_format=csv 2>/dev/null |
-  awk -F, '/BM_ReadXls/ {printf "%.1f", $3}')
+  awk -F, '/BM_ReadXls/ {printf "%.1f", $4}')
 xlrd_ms=$(best /usr/bin/python3 "$here/xlrd_read.py" "$file")
 sheetjs_ms=$(best node "$here/sheetjs_read.js" "$sheetjs" "$file")
 cells=1300000
-printf '\n.xls read of %s (100,000 rows x 13 columns, %d cells), in-process:\n' "$(basename "$file")" $cells
+printf '\n.xls read of %s (100,000 rows x 13 columns, %d cells), processor time in-process:\n' "$(basename "$file")" $cells
 printf '  %-10s %10s ms  %8.2f M cells/s\n' vantrel "$ours_ms" "$(awk "BEGIN{print $cells / $ours_ms / 1000}")"
 printf '  %-10s %10s ms  %8.2f M cells/s  (vantrel %.1fx faster)\n' xlrd "$xlrd_ms" \
   "$(awk "BEGIN{print $cells / $xlrd_ms / 1000}")" "$(awk "BEGIN{print $xlrd_ms / $ours_ms}")"

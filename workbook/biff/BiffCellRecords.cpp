@@ -110,8 +110,9 @@ void TBiffRecordReader::HandleLabelSst() {
   if (!cells_ || !Fits(U16(2))) return;
   const uint32_t index = U32(6);
   const uint16_t style = static_cast<uint16_t>(U16(4) + 1);
-  // An index beyond the table gives an empty string rather than a reference to nothing.
-  if (index >= static_cast<uint32_t>(strings_.Count()) || strings_.IsFree(static_cast<int>(index)))
+  // An index beyond the table gives an empty string rather than a reference to nothing. (No
+  // string is released during a read, so every index below the count is in use.)
+  if (index >= static_cast<uint32_t>(strings_.Count()))
     cells_->StoreString(U16(2), U16(0), "", style);
   else
     cells_->StoreStringIndex(U16(2), U16(0), index, style);

@@ -139,8 +139,14 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
 void TBiffRecordReader::ReadRecordBody() {
   if (length_ + size_t{64} > body_.size()) body_.resize(length_ + size_t{64});
   const size_t got = stream_.ReadBody(body_.data(), length_);
-  // Bytes missing at the end of the stream, and a margin behind the body, read as zero.
-  std::memset(body_.data() + got, 0, std::min<size_t>(body_.size() - got, length_ - got + 64));
+  ZeroTail(got);
+}
+
+// Bytes missing at the end of the stream, and the fixed fields of a record shorter than they
+// need (all lie within the first 48 bytes), read as zero rather than as an older record's bytes.
+void TBiffRecordReader::ZeroTail(size_t got) {
+  const size_t end = std::max<size_t>(length_, 48);
+  if (got < end) std::memset(body_.data() + got, 0, end - got);
 }
 
 void TBiffRecordReader::RunLoop() {
@@ -282,8 +288,7 @@ bool TBiffRecordReader::HandleRecord() {
 bool TBiffRecordReader::HandleBof() {
   sharedFormulas_.clear();
   if (length_ + size_t{64} > body_.size()) body_.resize(length_ + size_t{64});
-  const size_t got = stream_.ReadBodyPlain(body_.data(), length_);
-  std::memset(body_.data() + got, 0, std::min<size_t>(body_.size() - got, length_ - got + 64));
+  ZeroTail(stream_.ReadBodyPlain(body_.data(), length_));
   sawBof_ = true;
   const uint16_t type = U16(2);
   switch (type) {

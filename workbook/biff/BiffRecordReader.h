@@ -52,6 +52,7 @@ class TBiffRecordReader {
   void RunLoop();
   bool HandleRecord();  // false ends the loop
   void ReadRecordBody();
+  void ZeroTail(size_t got);
   bool HandleBof();
   bool HandleEof();
   void SkipSubstream();  // a chart substream up to and including its EOF
