@@ -18,6 +18,23 @@ inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// What a byte means inside a tag, after its name.
+enum TTagByte : uint8_t { tbOther = 0, tbSpace, tbEquals, tbQuote, tbSlash, tbQuestion, tbClose };
+
+struct TTagBytes {
+  uint8_t kind[256] = {};
+  constexpr TTagBytes() {
+    kind[static_cast<uint8_t>(' ')] = kind[static_cast<uint8_t>('\t')] = tbSpace;
+    kind[static_cast<uint8_t>('\n')] = kind[static_cast<uint8_t>('\r')] = tbSpace;
+    kind[static_cast<uint8_t>('=')] = tbEquals;
+    kind[static_cast<uint8_t>('"')] = kind[static_cast<uint8_t>('\'')] = tbQuote;
+    kind[static_cast<uint8_t>('/')] = tbSlash;
+    kind[static_cast<uint8_t>('?')] = tbQuestion;
+    kind[static_cast<uint8_t>('>')] = tbClose;
+  }
+};
+constexpr TTagBytes kTagBytes;
+
 [[noreturn]] void UnexpectedEnd() {
   throw EXLSError("Unexcpected end of file in XML");
 }
@@ -309,7 +326,8 @@ size_t TXmlScanner::TakeText(size_t from, size_t length) {
   rawText_ = std::string_view(b + from, end - from);
   textDecoded_ = false;
   static constexpr std::string_view kCData = "<![CDATA[";
-  if (end + kCData.size() > length || std::memcmp(b + end, kCData.data(), kCData.size()) != 0) {
+  if (end + kCData.size() > length || b[end + 1] != '!' ||
+      std::memcmp(b + end, kCData.data(), kCData.size()) != 0) {
     hasText_ = end > from;
     return end;
   }
@@ -428,32 +446,42 @@ void TXmlScanner::ScanChunk(size_t length) {
     size_t attributeStart = j;
     bool equals = false;
     size_t equalsAt = 0;
-    for (;;) {
+    for (;; ++j) {
       if (j >= length) UnexpectedEnd();
       const char c = b[j];
-      if (c == '>') break;
-      if (IsSpace(c)) {
-        attributeStart = j + 1;
-      } else if (c == '=') {
-        equals = true;
-        equalsAt = j;
-      } else if (c == '"' || c == '\'') {
-        const char* q = static_cast<const char*>(std::memchr(b + j + 1, c, length - j - 1));
-        if (!q) UnexpectedEnd();
-        const size_t close = static_cast<size_t>(q - b);
-        if (equals) {
-          const size_t nameFrom = attributeStart <= equalsAt ? attributeStart : equalsAt;
-          attributes_.Add(std::string_view(b + nameFrom, equalsAt - nameFrom),
-                          std::string_view(b + j + 1, close - j - 1));
-          equals = false;
+      const uint8_t kind = kTagBytes.kind[static_cast<uint8_t>(c)];
+      if (kind == tbOther) continue;
+      if (kind == tbClose) break;
+      switch (kind) {
+        case tbSpace:
+          attributeStart = j + 1;
+          break;
+        case tbEquals:
+          equals = true;
+          equalsAt = j;
+          break;
+        case tbQuote: {
+          const char* q = static_cast<const char*>(std::memchr(b + j + 1, c, length - j - 1));
+          if (!q) UnexpectedEnd();
+          const size_t close = static_cast<size_t>(q - b);
+          if (equals) {
+            const size_t nameFrom = attributeStart <= equalsAt ? attributeStart : equalsAt;
+            attributes_.Add(std::string_view(b + nameFrom, equalsAt - nameFrom),
+                            std::string_view(b + j + 1, close - j - 1));
+            equals = false;
+          }
+          j = close;
+          break;
         }
-        j = close;
-      } else if (c == '/') {
-        empty = true;
-      } else if (c == '?') {
-        pi = true;
+        case tbSlash:
+          empty = true;
+          break;
+        case tbQuestion:
+          pi = true;
+          break;
+        default:
+          break;
       }
-      ++j;
     }
     const size_t gt = j;
 
