@@ -2,7 +2,8 @@
 // see it after a day's work (custom goods loaded, a sales list imported, codes assigned, a buyer
 // typed) with every question answered by script, and saves the window as a PNG picture. Works on
 // the offscreen platform, so it needs no display. By default it uses the example files of the
-// shared examples folder. `vantrel-screenshot --icon OUT.png` saves the program's icon instead.
+// shared examples folder. `vantrel-screenshot --icon OUT.png` saves the program's icon instead,
+// `vantrel-screenshot --goods OUT.png [GOODS_FILE]` the custom-goods window with that file.
 
 #include <unistd.h>
 
@@ -29,6 +30,31 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The custom-goods window for a file, on a private copy of the catalogue.
+int GoodsWindowPicture(const std::string& goodsFile, const std::string& out) {
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("vantrel-screenshot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work);
+  const std::string catalogue = (work / "data.dll").string();
+  std::error_code ec;
+  std::filesystem::copy_file(vantrel::DefaultMainFormEnvironment().catalogueFile, catalogue, ec);
+  int status = 0;
+  if (ec) {
+    status = Fail("cannot copy the catalogue");
+  } else {
+    vantrel::TScriptedDialogs dialogs;
+    vantrel::TForm_shangpin window(goodsFile, catalogue, dialogs);
+    window.show();
+    QApplication::processEvents();
+    if (!window.FileAccepted())
+      status = Fail("not a custom-goods file: " + goodsFile);
+    else if (!window.grab().save(QString::fromStdString(out)))
+      status = Fail("cannot write " + out);
+  }
+  std::filesystem::remove_all(work, ec);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,14 +68,20 @@ int main(int argc, char** argv) {
     return vantrel::AppIconImage(256).save(args[1]) ? 0
                                                     : Fail("cannot write " + args[1].toStdString());
   }
+  const std::string examples = VANTREL_EXAMPLES "/";
+  if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("--goods")) {
+    const std::string goods =
+        args.size() == 3 ? args[2].toStdString() : examples + "custom-goods-sample.txt";
+    return GoodsWindowPicture(goods, args[1].toStdString());
+  }
   if (args.isEmpty() || args.size() > 3 || args[0].startsWith(QLatin1Char('-'))) {
     std::fputs(
         "usage: vantrel-screenshot OUT.png [SALES_LIST] [GOODS_FILE]\n"
-        "       vantrel-screenshot --icon OUT.png\n",
+        "       vantrel-screenshot --icon OUT.png\n"
+        "       vantrel-screenshot --goods OUT.png [GOODS_FILE]\n",
         stderr);
     return 2;
   }
-  const std::string examples = VANTREL_EXAMPLES "/";
   const std::string out = args[0].toStdString();
   const std::string salesList =
       args.size() > 1 ? args[1].toStdString() : examples + "sales-list-sample.xlsx";
