@@ -57,7 +57,11 @@ std::optional<TVersionInfo> ParseVersionInfo(const QByteArray& text) {
 TUpdateChecker::TUpdateChecker(QObject* parent) : QObject(parent) {}
 
 TUpdateChecker::~TUpdateChecker() {
-  if (reply_) reply_->abort();
+  // A check still running when the window closes ends without telling anyone.
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+  }
 }
 
 bool TUpdateChecker::CheckForUpdate() {

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include "app/gui/UpdateChecker.h"
 
@@ -102,6 +103,25 @@ TEST(UpdateCheckerTest, EveryFailureEndsQuietly) {
   // A running version that is no version cannot be compared.
   TOneAnswerServer newer(HttpOk("[Vantrel]\nVersion=9.0\n"));
   EXPECT_EQ(Check(newer.Address(), "-1").result, TUpdateChecker::TResult::Failed);
+}
+
+TEST(UpdateCheckerTest, ClosingTheWindowDuringACheckEndsItQuietly) {
+  QTcpServer silent;  // takes the connection and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  int finished = 0;
+  {
+    TUpdateChecker checker;
+    checker.ShowWindow = false;
+    checker.RunningVersion = "1.0.0.0";
+    checker.InfoAddress =
+        QUrl(QStringLiteral("http://127.0.0.1:%1/v.ini").arg(silent.serverPort()));
+    QObject::connect(&checker, &TUpdateChecker::Finished, [&] { ++finished; });
+    ASSERT_TRUE(checker.CheckForUpdate());
+    EXPECT_FALSE(checker.CheckForUpdate());  // one check at a time
+    QTest::qWait(50);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(finished, 0);
 }
 
 TEST(UpdateCheckerTest, WithoutAnAddressNothingIsAsked) {
