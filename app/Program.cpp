@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // The application title. (No display name: Qt would append it to the caption.)
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
   QApplication::setDesktopFileName(QStringLiteral("vantrel"));
   QApplication::setWindowIcon(vantrel::AppIcon());
   QApplication::setFont(vantrel::ChineseUiFont());
