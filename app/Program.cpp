@@ -6,12 +6,14 @@
 
 #include "app/Main.h"
 #include "app/gui/AppIcon.h"
+#include "app/gui/Translations.h"
 #include "app/gui/UiFont.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // The application title. (No display name: Qt would append it to the caption.)
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
+  vantrel::InstallChineseQtTexts(application);
   QApplication::setDesktopFileName(QStringLiteral("vantrel"));
   QApplication::setWindowIcon(vantrel::AppIcon());
   QApplication::setFont(vantrel::ChineseUiFont());

@@ -17,10 +17,14 @@ int ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text,
             QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, BoxTitle(), BoxText(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);  // paths and goods names are never markup
+  // The buttons read as on a Chinese desktop, whether or not Qt's translations are installed.
   if (buttons & QMessageBox::Yes) {
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   }
+  if (buttons & QMessageBox::Ok) box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   return box.exec();
 }
 

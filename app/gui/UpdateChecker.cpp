@@ -110,6 +110,9 @@ void TUpdateChecker::Offer(const TVersionInfo& info) {
       info.downloadPage.isEmpty() ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No,
       qobject_cast<QWidget*>(parent()));
   box->setTextFormat(Qt::PlainText);
+  if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->setText(QStringLiteral("是(&Y)"));
+  if (QAbstractButton* no = box->button(QMessageBox::No)) no->setText(QStringLiteral("否(&N)"));
+  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(QStringLiteral("确定"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   const QUrl page = info.downloadPage;
   connect(box, &QMessageBox::buttonClicked, box, [box, page](QAbstractButton* button) {

@@ -1,9 +1,11 @@
 // The window's dialogs: each message kind as its box, and the file dialogs set up from a request.
 
 #include "app/gui/QtUserDialogs.h"
+#include "app/gui/Translations.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ struct TBox {
   QMessageBox::StandardButtons buttons;
   QString text;
   Qt::TextFormat format = Qt::AutoText;
+  QStringList captions;  // the buttons' texts, left to right as the box lists them
 };
 
 TEST(QtUserDialogsTest, EachMessageKindHasItsIconAndButtons) {
@@ -83,7 +86,10 @@ TEST(QtUserDialogsTest, EachMessageKindHasItsIconAndButtons) {
     OnNextModal([seen, &c](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
-      *seen = {box->icon(), box->standardButtons(), box->text(), box->textFormat()};
+      QStringList captions;
+      for (QAbstractButton* button : box->buttons()) captions << button->text();
+      captions.sort();
+      *seen = {box->icon(), box->standardButtons(), box->text(), box->textFormat(), captions};
       box->button(c.answer)->click();
     });
     EXPECT_EQ(c.show(), c.result);
@@ -91,6 +97,11 @@ TEST(QtUserDialogsTest, EachMessageKindHasItsIconAndButtons) {
     EXPECT_EQ(seen->buttons, c.buttons);
     EXPECT_EQ(seen->text, "第一行\n\n<b>不是标记</b>");
     EXPECT_EQ(seen->format, Qt::PlainText);
+    if (c.buttons & QMessageBox::Yes) {
+      EXPECT_EQ(seen->captions, (QStringList{"否(&N)", "是(&Y)"}));
+    } else {
+      EXPECT_EQ(seen->captions, QStringList{"确定"});
+    }
   }
   EXPECT_EQ(refreshed, 6);
 }
@@ -132,6 +143,11 @@ TEST(QtUserDialogsTest, FileDialogsFollowTheRequest) {
     static_cast<QDialog*>(dialog)->accept();  // accept() is public on QDialog
   });
   EXPECT_EQ(dialogs.OpenFile(request), dir.File("sales.xlsx"));
+}
+
+TEST(QtUserDialogsTest, QtsOwnTextsAreChinese) {
+  ASSERT_TRUE(InstallChineseQtTexts(*QCoreApplication::instance()));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
 }
 
 TEST(QtUserDialogsTest, FiltersAndSuffixesInQtForm) {
