@@ -3,7 +3,12 @@
 
 #include <QInputMethodEvent>
 
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include "LocalHttpServer.h"
 #include "MainFormFixture.h"
+#include "app/gui/UpdateChecker.h"
 
 namespace vantrel::test {
 namespace {
@@ -114,6 +119,31 @@ TEST_F(MainFormTest, UnreadableOrCorruptSettingsGiveTheDefaults) {
   EXPECT_EQ(Find<QComboBox>("Combo_KPXE")->currentIndex(), 2);
   EXPECT_EQ(Edit("Edit_SPBMBBH")->text(), "29.0");
   Close();
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MainFormTest, StartUpAsksForANewerVersionWithoutWaiting) {
+  // Without an address nothing is asked.
+  Open();
+  EXPECT_EQ(form->UpdateChecker().RunningVersion, "1.3.2.0");
+  EXPECT_TRUE(form->UpdateChecker().InfoAddress.isEmpty());
+  form.reset();
+
+  TOneAnswerServer server(HttpOk("[Vantrel]\nVersion=1.4.0.0\nDownload=https://example.org/d\n"));
+  environment.updateAddress = server.Address().toString().toStdString();
+  TmainForm& window = Open();
+  QSignalSpy finished(&window.UpdateChecker(), &TUpdateChecker::Finished);
+  EXPECT_EQ(finished.count(), 0);  // the window is up before any answer
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_EQ(finished[0][0].value<TUpdateChecker::TResult>(), TUpdateChecker::TResult::Newer);
+  // Its own window offers the download page and leaves the main window usable.
+  QMessageBox* offer = nullptr;
+  for (QMessageBox* box : window.findChildren<QMessageBox*>())
+    if (box->isVisible()) offer = box;
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(offer->text().contains("V1.4.0.0"));
+  EXPECT_EQ(offer->windowModality(), Qt::NonModal);
+  offer->button(QMessageBox::No)->click();
   EXPECT_TRUE(dialogs.calls.empty());
 }
 

@@ -4,47 +4,13 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
+#include "LocalHttpServer.h"
 #include "app/gui/UpdateChecker.h"
 
 namespace vantrel::test {
 namespace {
-
-// Answers every request with one fixed HTTP response.
-class TOneAnswerServer {
- public:
-  explicit TOneAnswerServer(QByteArray response) : response_(std::move(response)) {
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          request_ += socket->readAll();
-          if (!request_.contains("\r\n\r\n")) return;
-          socket->write(response_);
-          socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
-  }
-  QUrl Address() const {
-    return QUrl(
-        QStringLiteral("http://127.0.0.1:%1/vantrel-version.ini").arg(server_.serverPort()));
-  }
-  const QByteArray& Request() const { return request_; }
-
- private:
-  QTcpServer server_;
-  QByteArray response_;
-  QByteArray request_;
-};
-
-QByteArray HttpOk(const QByteArray& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
 
 struct TOutcome {
   TUpdateChecker::TResult result;
