@@ -6,6 +6,7 @@
 // backslash, TAB, LF and CR as \\, \t, \n and \r. A failed read prints the reader's message on
 // stderr and exits with 1.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -199,11 +200,10 @@ void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int in
   out.push_back('\n');
   const TXLSCellStore& cells = sheet.Data().Cells();
   const TSharedStringTable& strings = workbook.strings;
-  TRowAttributes attributes;
   TCellValue cell;
   for (int row = 0; row <= lastRow; ++row) {
-    if (!cells.RowAttributes(row, attributes)) continue;
-    for (int col = 0; col <= lastCol; ++col) {
+    const int columns = std::min(cells.RowColumnCount(row), lastCol + 1);
+    for (int col = 0; col < columns; ++col) {
       const size_t lineStart = out.size();
       AppendReference(col, row, out);
       if (AppendCellText(cells, strings, col, row, cell, out))

@@ -469,6 +469,11 @@ bool TXLSCellStore::RowAttributes(int row, TRowAttributes& out) const {
   return true;
 }
 
+int TXLSCellStore::RowColumnCount(int row) const {
+  const uint8_t* p = RowPtr(row);
+  return p ? Load<uint16_t>(p + kCovered) : 0;
+}
+
 // Walks the groups of the row to the one that covers `col`. The walk goes on from the previous
 // lookup's group when the same row is asked again at the same or a later column.
 bool TXLSCellStore::Locate(int col, int row, uint8_t& kindByte, const uint8_t*& value,

@@ -143,6 +143,9 @@ class TXLSCellStore {
   TRowAttributes StoreRow(int row, uint16_t style);
   void SetRowAttributes(int row, const TRowAttributes& attributes);
   bool RowAttributes(int row, TRowAttributes& out) const;
+  // The column positions the row covers (its last cell's column + 1); 0 for an absent row. Lets a
+  // caller walk a row's cells without asking for every column up to the sheet's last one.
+  int RowColumnCount(int row) const;
 
   // Reading.
   bool FindCell(int col, int row, TCellValue& out) const;

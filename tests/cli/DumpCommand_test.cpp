@@ -40,6 +40,22 @@ TEST(DumpCommand, PrintsSheetsAndEscapedCellTexts) {
   EXPECT_EQ(r.out.find("sheet\t0"), 0u);
 }
 
+TEST(DumpCommand, AFarCellInOneRow) {
+  // One cell in the last column: every row still prints just its own cells.
+  std::string rows;
+  for (int r = 1; r <= 3000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r) + "</v></c></row>";
+  rows += R"(<row r="3001"><c r="XFD3001"><v>9</v></c></row>)";
+  TTempDir dir;
+  TXlsxBuilder b;
+  b.Sheet("S", "<sheetData>" + rows + "</sheetData>");
+  const auto r = RunCli({"dump", Write(dir, b)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("sheet\t0\tS\t3000\t16383\nA1\t1\nA2\t2\n", 0), 0u);
+  EXPECT_NE(r.out.find("A3000\t3000\nXFD3001\t9\n"), std::string::npos);
+}
+
 TEST(DumpCommand, NumbersInTheGeneralFloatForm) {
   // Every number, however the store keeps it, prints as the general float form of its value.
   std::mt19937_64 random(11);

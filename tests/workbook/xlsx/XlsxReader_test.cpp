@@ -193,6 +193,8 @@ TEST(XlsxReader, RowsAndCellsWithoutReferences) {
   EXPECT_EQ(s.AsString(3, 1), "4");
   EXPECT_EQ(s.AsString(4, 1), "5");
   EXPECT_EQ(s.AsString(0, 4), "6");
+  EXPECT_EQ(s.Data().Cells().RowColumnCount(1), 5);
+  EXPECT_EQ(s.Data().Cells().RowColumnCount(2), 0);
   TRowAttributes a;
   ASSERT_TRUE(s.Data().Cells().RowAttributes(1, a));
   EXPECT_EQ(a.height, 300);
