@@ -22,12 +22,17 @@ bool Fits(int col) {
   return col <= TXLSCellStore::kMaxCol;
 }
 
+constexpr int64_t kMaxBiffRow = 0xFFFF;
+
 }  // namespace
 
+// The declared area is capped at what a worksheet of this format can hold: cell records carry a
+// 16-bit row, so no row beyond 65535 can have a cell, and a larger promise would only make the
+// caller walk millions of empty rows.
 void TBiffRecordReader::HandleDimensions() {
   if (!sheet_ || version_ < xvExcel50) return;
   auto clampRow = [](int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, -1, TXLSCellStore::kMaxRow));
+    return static_cast<int>(std::clamp<int64_t>(v, -1, kMaxBiffRow));
   };
   auto clampCol = [](int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, -1, TXLSCellStore::kMaxCol));

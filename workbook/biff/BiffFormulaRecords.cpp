@@ -48,8 +48,7 @@ void TBiffRecordReader::ReadNextRecord(std::vector<uint8_t>& body, uint16_t& id)
   id = static_cast<uint16_t>(header[0] | header[1] << 8);
   const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
   body.resize(length);
-  const size_t got = stream_.ReadBody(body.data(), length);
-  std::fill(body.begin() + static_cast<std::ptrdiff_t>(got), body.end(), 0);
+  body.resize(stream_.ReadBody(body.data(), length));  // cut short at the end of the stream
 }
 
 // The text of the STRING record that follows a formula with a string result. False when the next

@@ -30,15 +30,13 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-bool SameSheetName(const std::string& a, const std::string& b) {
-  const std::u16string x = Utf8ToUtf16(a), y = Utf8ToUtf16(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (FoldCase(x[i]) != FoldCase(y[i])) return false;
-  return true;
-}
-
 }  // namespace
+
+std::u16string TBiffRecordReader::FoldedSheetName(const std::string& name) {
+  std::u16string folded = Utf8ToUtf16(name);
+  for (char16_t& c : folded) c = static_cast<char16_t>(FoldCase(c));
+  return folded;
+}
 
 TBiffRecordReader::TBiffRecordReader(TBiffWorkbook& workbook)
     : wb_(workbook), strings_(workbook.Strings()), styles_(workbook.StyleSheet()) {}
@@ -116,7 +114,8 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
   version_ = stream_.Open(fileName);
   wb_.SetVersion(version_);
   maxRecord_ = version_ >= xvExcel97 ? 8224 : 2080;
-  body_.assign(maxRecord_ + 64, 0);
+  body_.assign(maxRecord_ + kBodySlack, 0);
+  bodyDirty_ = 0;
   BiffPrepareStyleSheet(styles_);
 
   uint8_t header[4];
@@ -137,16 +136,19 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
 }
 
 void TBiffRecordReader::ReadRecordBody() {
-  if (length_ + size_t{64} > body_.size()) body_.resize(length_ + size_t{64});
-  const size_t got = stream_.ReadBody(body_.data(), length_);
-  ZeroTail(got);
+  if (length_ + kBodySlack > body_.size()) body_.resize(length_ + kBodySlack);
+  ClearAfter(stream_.ReadBody(body_.data(), length_));
 }
 
-// Bytes missing at the end of the stream, and the fixed fields of a record shorter than they
-// need (all lie within the first 48 bytes), read as zero rather than as an older record's bytes.
-void TBiffRecordReader::ZeroTail(size_t got) {
-  const size_t end = std::max<size_t>(length_, 48);
-  if (got < end) std::memset(body_.data() + got, 0, end - got);
+// Everything in the body buffer after the `got` bytes just read becomes zero: a handler that
+// reads a fixed field past the end of a short record gets zero, never a byte of an earlier
+// record. Only what earlier records left there is cleared, so the cost follows the bytes read.
+// A record cut short by the end of the stream counts as long as what it holds: nothing is
+// sized or looped from the length its header promised.
+void TBiffRecordReader::ClearAfter(size_t got) {
+  if (bodyDirty_ > got) std::memset(body_.data() + got, 0, bodyDirty_ - got);
+  bodyDirty_ = got;
+  length_ = static_cast<uint16_t>(got);
 }
 
 void TBiffRecordReader::RunLoop() {
@@ -287,13 +289,14 @@ bool TBiffRecordReader::HandleRecord() {
 
 bool TBiffRecordReader::HandleBof() {
   sharedFormulas_.clear();
-  if (length_ + size_t{64} > body_.size()) body_.resize(length_ + size_t{64});
-  ZeroTail(stream_.ReadBodyPlain(body_.data(), length_));
+  const size_t declared = length_;
+  if (length_ + kBodySlack > body_.size()) body_.resize(length_ + kBodySlack);
+  ClearAfter(stream_.ReadBodyPlain(body_.data(), length_));
   sawBof_ = true;
   const uint16_t type = U16(2);
   switch (type) {
     case kBofGlobals:
-      if (length_ > 256) throw EXLSError("Invalid BOF size");
+      if (declared > 256) throw EXLSError("Invalid BOF size");
       break;
     case kBofVbModule:
     case kBofMacroSheet:
@@ -366,10 +369,13 @@ void TBiffRecordReader::NameSheet(int index, const std::string& name, int visibi
   std::vector<TSheet>& sheets = wb_.Sheets();
   if (index >= static_cast<int>(sheets.size()))
     throw EXLSError(Format("List index out of bounds (%d)", index));
-  for (size_t i = 0; i < sheets.size(); ++i)
-    if (static_cast<int>(i) != index && !sheets[i].name.empty() &&
-        SameSheetName(sheets[i].name, name))
+  // The names given so far, folded, in a hash map: a workbook of many thousand sheets costs no
+  // more per sheet than one of three.
+  if (!name.empty()) {
+    const auto [it, added] = sheetNamesGiven_.try_emplace(FoldedSheetName(name), index);
+    if (!added && it->second != index)
       throw EXLSError("Sheet name \"" + name + "\" allready exists");
+  }
   sheets[static_cast<size_t>(index)].name = name;
   sheets[static_cast<size_t>(index)].visibility = visibility;
   wb_.Worksheets().WorksheetData(index).SetName(name);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/TextCodec.h"
@@ -52,7 +53,7 @@ class TBiffRecordReader {
   void RunLoop();
   bool HandleRecord();  // false ends the loop
   void ReadRecordBody();
-  void ZeroTail(size_t got);
+  void ClearAfter(size_t got);
   bool HandleBof();
   bool HandleEof();
   void SkipSubstream();  // a chart substream up to and including its EOF
@@ -61,6 +62,7 @@ class TBiffRecordReader {
   void HandleCodePage();
   void HandleDrawingGroup();
   void NameSheet(int index, const std::string& name, int visibility);
+  static std::u16string FoldedSheetName(const std::string& name);
 
   // Cells.
   void HandleDimensions();
@@ -114,7 +116,10 @@ class TBiffRecordReader {
   TXLSStream stream_;
   TExcelVersion version_ = xvNone;
   size_t maxRecord_ = 2080;
+  // Room after every body for the fixed fields a handler reads from a record that is too short.
+  static constexpr size_t kBodySlack = 64;
   std::vector<uint8_t> body_;
+  size_t bodyDirty_ = 0;        // body_ is zero from here on
   std::vector<uint8_t> extra_;  // records a handler reads ahead (STRING, ARRAY, SHRFMLA)
   uint16_t id_ = 0;
   uint16_t length_ = 0;
@@ -125,6 +130,7 @@ class TBiffRecordReader {
   bool sawBof_ = false;
   bool viewSkip_ = false;
   std::vector<TSheetName> sheetNames_;
+  std::unordered_map<std::u16string, int> sheetNamesGiven_;  // folded name -> sheet index
   TWorksheetData* sheet_ = nullptr;
   TXLSCellStore* cells_ = nullptr;
   std::vector<TSharedFormula> sharedFormulas_;

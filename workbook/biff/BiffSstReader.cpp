@@ -9,6 +9,7 @@
 #include "workbook/XLSError.h"
 #include "workbook/biff/BiffRecordReader.h"
 #include "workbook/biff/BiffRecords.h"
+#include "workbook/biff/BiffSstReader.h"
 #include "workbook/biff/BiffStyleDefaults.h"
 
 namespace vantrel {
@@ -48,6 +49,7 @@ class TSstSource {
     while (n) {
       if (!Left()) NextOrFail();
       const size_t k = std::min(n, Left());
+      if (k == 0) continue;  // an empty CONTINUE record
       if (out) {
         std::memcpy(out, Here(), k);
         out += k;
@@ -58,11 +60,10 @@ class TSstSource {
   }
 
  private:
+  // A record cut short by the end of the stream holds only the bytes that are there.
   void Load(size_t length) {
     if (buf_.size() < length) buf_.resize(length);
-    const size_t got = stream_.ReadBody(buf_.data(), length);
-    std::memset(buf_.data() + got, 0, length - got);
-    len_ = length;
+    len_ = stream_.ReadBody(buf_.data(), length);
     pos_ = 0;
   }
 
@@ -82,7 +83,12 @@ uint32_t Get32(const uint8_t* p) {
 }  // namespace
 
 void TBiffRecordReader::ReadSst() {
-  TSstSource src(stream_, extra_, length_);
+  BiffReadSst(stream_, length_, extra_, strings_, styles_);
+}
+
+void BiffReadSst(TXLSStream& stream, size_t length, std::vector<uint8_t>& buffer,
+                 TSharedStringTable& strings, const TStyleSheet& styles) {
+  TSstSource src(stream, buffer, length);
   uint8_t head[8];
   src.Read(head, 8);
   const uint32_t announced = Get32(head + 4);
@@ -161,15 +167,14 @@ void TBiffRecordReader::ReadSst() {
       }
       whole = nullptr;
     }
+    // Runs are taken one at a time: the list grows with the bytes that are there, never with
+    // the count the string announces.
     runs.clear();
-    if (runCount) {
-      std::vector<uint8_t> raw(runCount * 4);
-      src.Read(raw.data(), raw.size());
-      runs.reserve(runCount);
-      for (size_t k = 0; k < runCount; ++k) {
-        const int index = BiffFontIndex(styles_, Get16(raw.data() + 4 * k + 2));
-        runs.push_back({Get16(raw.data() + 4 * k), static_cast<uint32_t>(std::max(index, 0))});
-      }
+    for (size_t k = 0; k < runCount; ++k) {
+      uint8_t run[4];
+      src.Read(run, 4);
+      const int index = BiffFontIndex(styles, Get16(run + 2));
+      runs.push_back({Get16(run), static_cast<uint32_t>(std::max(index, 0))});
     }
     if (phoneticSize) src.Read(nullptr, phoneticSize);
 
@@ -178,9 +183,9 @@ void TBiffRecordReader::ReadSst() {
         if (utf16) {
           wide.resize(count);
           std::memcpy(wide.data(), whole, 2 * count);
-          strings_.AppendRaw16(count, wide.data());
+          strings.AppendRaw16(count, wide.data());
         } else {
-          strings_.AppendRaw8(count, whole);
+          strings.AppendRaw8(count, whole);
         }
         continue;
       }
@@ -192,15 +197,15 @@ void TBiffRecordReader::ReadSst() {
       }
     } else if (!isWide) {
       if (runs.empty()) {
-        strings_.AppendRaw8(narrow.size(), narrow.data());
+        strings.AppendRaw8(narrow.size(), narrow.data());
         continue;
       }
       wide.assign(narrow.begin(), narrow.end());
     } else if (runs.empty()) {
-      strings_.AppendRaw16(wide.size(), wide.data());
+      strings.AppendRaw16(wide.size(), wide.data());
       continue;
     }
-    strings_.AppendFormatted16(wide.size(), wide.data(), runs);
+    strings.AppendFormatted16(wide.size(), wide.data(), runs);
   }
   // Whatever the table leaves in its last record is passed over.
   src.Advance(src.Left());

@@ -182,8 +182,10 @@ void TBiffRecordReader::HandleStyle() {
 void TBiffRecordReader::HandlePalette() {
   size_t count = std::min<size_t>(U16(0), 58);
   count = std::min<size_t>(count, length_ >= 2 ? (length_ - 2u) / 4 : 0);
+  // Each PALETTE record starts again from the default colours: a file with many of them holds
+  // one palette, not one per record.
   std::vector<uint32_t>& palette = styles_.palette;
-  palette.insert(palette.end(), BiffDefaultPalette().begin(), BiffDefaultPalette().end());
+  palette.assign(BiffDefaultPalette().begin(), BiffDefaultPalette().end());
   // 58 colours from index 8 reach index 65.
   if (palette.size() < 8 + count) palette.resize(8 + count);
   for (size_t i = 0; i < count; ++i) {

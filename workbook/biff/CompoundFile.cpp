@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,17 @@ constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr size_t kHeaderDifatCount = 109;
 constexpr size_t kEntrySize = 128;
+constexpr size_t kWholeChain = SIZE_MAX;
+
+// Owner marks of sectors: what part of the file a sector belongs to. A stream's mark is
+// kOwnerStream plus its directory index.
+constexpr uint32_t kOwnerNone = 0;
+constexpr uint32_t kOwnerDifat = 1;
+constexpr uint32_t kOwnerFat = 2;
+constexpr uint32_t kOwnerDirectory = 3;
+constexpr uint32_t kOwnerMiniFat = 4;
+constexpr uint32_t kOwnerMiniStream = 5;
+constexpr uint32_t kOwnerStream = 16;
 
 uint16_t Get16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -105,6 +117,8 @@ void TCompoundFile::OpenMemory(std::vector<uint8_t> data) {
   file_ = std::move(data);
   fat_.clear();
   miniFat_.clear();
+  owner_.clear();
+  miniOwner_.clear();
   entries_.clear();
   miniStream_.clear();
   rootChildren_.clear();
@@ -125,22 +139,24 @@ const uint8_t* TCompoundFile::SectorPtr(uint32_t sector, size_t& available) cons
   return file_.data() + offset;
 }
 
-std::vector<uint32_t> TCompoundFile::Chain(uint32_t start, const std::vector<uint32_t>& table,
-                                           size_t limit, const char* what) const {
+std::vector<uint32_t> TCompoundFile::Claim(uint32_t start, const std::vector<uint32_t>& table,
+                                           size_t limit, std::vector<uint32_t>& owners,
+                                           uint32_t owner, size_t needed, const char* what) const {
   std::vector<uint32_t> chain;
-  if (start == kEndOfChain || start == kFreeSector) return chain;
-  limit = std::min(limit, table.size());
-  std::vector<bool> seen(limit);
-  uint32_t sector = start;
-  while (sector != kEndOfChain) {
+  if (start == kFreeSector) return chain;
+  limit = std::min({limit, table.size(), owners.size()});
+  for (uint32_t sector = start; sector != kEndOfChain && chain.size() < needed;
+       sector = table[sector]) {
     if (sector >= limit)
       throw EXLSError(
           Format("The compound file is damaged: the %s chain points outside the file", what));
-    if (seen[sector])
+    if (owners[sector] == owner)
       throw EXLSError(Format("The compound file is damaged: the %s chain loops", what));
-    seen[sector] = true;
+    if (owners[sector] != kOwnerNone)
+      throw EXLSError(Format(
+          "The compound file is damaged: the %s chain shares a sector with another chain", what));
+    owners[sector] = owner;
     chain.push_back(sector);
-    sector = table[sector];
   }
   return chain;
 }
@@ -181,31 +197,17 @@ void TCompoundFile::Parse() {
   miniCutoff_ = Get32(h + 56);
   if (file_.size() <= sectorSize_) Damaged("the file holds no sector");
   sectorCount_ = (file_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+  owner_.assign(sectorCount_, kOwnerNone);
 
-  // The sectors of the allocation table, from the header's DIFAT and the DIFAT sectors.
-  const uint32_t fatSectorCount = Get32(h + 44);
-  if (fatSectorCount > sectorCount_) Damaged("the allocation table is larger than the file");
+  // The allocation table, from the sectors that the header's DIFAT and the DIFAT sectors list.
   std::vector<uint32_t> fatSectors;
-  fatSectors.reserve(fatSectorCount);
-  for (size_t i = 0; i < kHeaderDifatCount && fatSectors.size() < fatSectorCount; ++i)
-    fatSectors.push_back(Entry32(76 + 4 * i));
-  uint32_t difat = Get32(h + 68);
-  std::vector<bool> seenDifat(sectorCount_);
-  const size_t perDifat = sectorSize_ / 4 - 1;
-  while (fatSectors.size() < fatSectorCount) {
-    if (difat >= sectorCount_) Damaged("the DIFAT chain points outside the file");
-    if (seenDifat[difat]) Damaged("the DIFAT chain loops");
-    seenDifat[difat] = true;
-    size_t available = 0;
-    const uint8_t* p = SectorPtr(difat, available);
-    if (available < sectorSize_) Damaged("a DIFAT sector is cut short");
-    for (size_t i = 0; i < perDifat && fatSectors.size() < fatSectorCount; ++i)
-      fatSectors.push_back(Get32(p + 4 * i));
-    difat = Get32(p + 4 * perDifat);
-  }
+  ReadDifat(fatSectors);
   fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
   for (uint32_t s : fatSectors) {
     if (s >= sectorCount_) Damaged("an allocation-table sector lies outside the file");
+    if (owner_[s] == kOwnerFat) Damaged("an allocation-table sector is listed twice");
+    if (owner_[s] != kOwnerNone) Damaged("an allocation-table sector is also a DIFAT sector");
+    owner_[s] = kOwnerFat;
     size_t available = 0;
     const uint8_t* p = SectorPtr(s, available);
     for (size_t i = 0; i < sectorSize_ / 4; ++i)
@@ -213,7 +215,8 @@ void TCompoundFile::Parse() {
   }
 
   // The directory.
-  const std::vector<uint32_t> dirChain = Chain(Get32(h + 48), fat_, sectorCount_, "directory");
+  const std::vector<uint32_t> dirChain =
+      Claim(Get32(h + 48), fat_, sectorCount_, owner_, kOwnerDirectory, kWholeChain, "directory");
   if (dirChain.empty()) Damaged("the directory is missing");
   const std::vector<uint8_t> dir =
       ReadChain(dirChain, sectorSize_, false, dirChain.size() * uint64_t{sectorSize_});
@@ -237,15 +240,21 @@ void TCompoundFile::Parse() {
   }
   if (entries_[0].type != 5) Damaged("the first directory entry is no root storage");
 
-  // The mini stream (the root's stream) and its allocation table.
+  // The mini stream (the root's stream) and its allocation table. The mini stream cannot be
+  // longer than the file.
   const TEntry& root = entries_[0];
-  miniStream_ = ReadChain(Chain(root.start, fat_, sectorCount_, "mini stream"), sectorSize_, false,
-                          std::min<uint64_t>(root.size, uint64_t{sectorCount_} * sectorSize_));
+  const uint64_t miniSize = std::min<uint64_t>(root.size, uint64_t{sectorCount_} * sectorSize_);
+  const std::vector<uint32_t> miniChain =
+      Claim(root.start, fat_, sectorCount_, owner_, kOwnerMiniStream,
+            static_cast<size_t>((miniSize + sectorSize_ - 1) / sectorSize_), "mini stream");
+  miniStream_ = ReadChain(miniChain, sectorSize_, false, miniSize);
+  miniOwner_.assign(miniStream_.size() / miniSectorSize_, kOwnerNone);
   const std::vector<uint32_t> miniFatChain =
-      Chain(Get32(h + 60), fat_, sectorCount_, "mini allocation table");
+      Claim(Get32(h + 60), fat_, sectorCount_, owner_, kOwnerMiniFat, kWholeChain,
+            "mini allocation table");
   const std::vector<uint8_t> miniFatBytes =
       ReadChain(miniFatChain, sectorSize_, false, miniFatChain.size() * uint64_t{sectorSize_});
-  miniFat_.resize(miniFatBytes.size() / 4);
+  miniFat_.assign(miniFatBytes.size() / 4, kFreeSector);
   for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = Get32(miniFatBytes.data() + 4 * i);
 
   // The elements below the root: walk the sibling tree, refusing loops.
@@ -263,6 +272,57 @@ void TCompoundFile::Parse() {
     if (entries_[i].left != kNoStream) pending.push_back(entries_[i].left);
   }
   std::sort(rootChildren_.begin(), rootChildren_.end());
+  ClaimRootStreams();
+}
+
+// The sectors of the allocation table: up to 109 in the header, the rest in the DIFAT sectors,
+// each of which links to the next in its last entry. Every DIFAT sector is marked as it is read,
+// so the walk ends after at most as many sectors as the file holds.
+void TCompoundFile::ReadDifat(std::vector<uint32_t>& fatSectors) {
+  const uint8_t* h = file_.data();
+  const uint32_t fatSectorCount = Get32(h + 44);
+  if (fatSectorCount > sectorCount_) Damaged("the allocation table is larger than the file");
+  fatSectors.reserve(fatSectorCount);
+  for (size_t i = 0; i < kHeaderDifatCount && fatSectors.size() < fatSectorCount; ++i)
+    fatSectors.push_back(Entry32(76 + 4 * i));
+  uint32_t difat = Get32(h + 68);
+  const size_t perDifat = sectorSize_ / 4 - 1;
+  while (fatSectors.size() < fatSectorCount) {
+    if (difat >= sectorCount_) Damaged("the DIFAT chain points outside the file");
+    if (owner_[difat] == kOwnerDifat) Damaged("the DIFAT chain loops");
+    owner_[difat] = kOwnerDifat;
+    size_t available = 0;
+    const uint8_t* p = SectorPtr(difat, available);
+    if (available < sectorSize_) Damaged("a DIFAT sector is cut short");
+    for (size_t i = 0; i < perDifat && fatSectors.size() < fatSectorCount; ++i)
+      fatSectors.push_back(Get32(p + 4 * i));
+    difat = Get32(p + 4 * perDifat);
+  }
+}
+
+// Walks the chain of every stream of the root storage as far as its size needs, in directory
+// order. A stream whose chain is damaged keeps the damage for OpenStream to report; the other
+// streams stay readable.
+void TCompoundFile::ClaimRootStreams() {
+  const size_t miniSectors = miniOwner_.size();
+  for (int i : rootChildren_) {
+    TEntry& e = entries_[static_cast<size_t>(i)];
+    if (e.type != 2 || e.size == 0) continue;
+    const bool mini = e.size < miniCutoff_;
+    const size_t unit = mini ? miniSectorSize_ : sectorSize_;
+    const size_t limit = mini ? miniSectors : sectorCount_;
+    const uint64_t needed = (e.size + unit - 1) / unit;
+    try {
+      if (needed > limit) Damaged("a stream is longer than its sector chain");
+      e.chain =
+          Claim(e.start, mini ? miniFat_ : fat_, limit, mini ? miniOwner_ : owner_,
+                kOwnerStream + static_cast<uint32_t>(i), static_cast<size_t>(needed), "stream");
+      if (e.chain.size() < needed) Damaged("a stream is longer than its sector chain");
+    } catch (const EXLSError& damage) {
+      e.chain.clear();
+      e.damage = damage.what();
+    }
+  }
 }
 
 int TCompoundFile::FindRootChild(std::string_view name) const {
@@ -283,13 +343,10 @@ TCompoundStream TCompoundFile::OpenStream(std::string_view name) const {
     throw EXLSError(Format("The compound file has no stream \"%.*s\"",
                            static_cast<int>(name.size()), name.data()));
   const TEntry& e = entries_[static_cast<size_t>(i)];
-  if (e.size < miniCutoff_) {
-    const size_t miniSectors = miniStream_.size() / miniSectorSize_;
-    return TCompoundStream(ReadChain(Chain(e.start, miniFat_, miniSectors, "mini stream"),
-                                     miniSectorSize_, true, e.size));
-  }
+  if (!e.damage.empty()) throw EXLSError(e.damage);
+  const bool mini = e.size < miniCutoff_;
   return TCompoundStream(
-      ReadChain(Chain(e.start, fat_, sectorCount_, "stream"), sectorSize_, false, e.size));
+      ReadChain(e.chain, mini ? miniSectorSize_ : sectorSize_, mini, e.chain.empty() ? 0 : e.size));
 }
 
 std::vector<std::string> TCompoundFile::RootElementNames() const {

@@ -4,10 +4,13 @@
 //
 // The whole file is held in memory. Opening checks the header and reads the sector allocation
 // table (through the DIFAT, including DIFAT sectors), the mini allocation table and the
-// directory; every sector chain is checked on the way: a chain that loops, leaves the file or is
-// longer than the file allows is refused with EXLSError. Streams of the root storage are found
-// by name (compared without regard to case, as the container's own rules say) and handed out as
-// a TCompoundStream holding the stream's bytes.
+// directory, and walks the chain of every stream of the root storage. Every sector gets one owner
+// mark as the chains are walked (DIFAT, allocation table, directory, mini allocation table, mini
+// stream, each stream), so a chain that loops or claims a sector another chain holds is caught in
+// the same single pass; a chain that leaves the file is caught as well. Nothing is sized from a
+// count in the file without checking it against the bytes the file holds. Streams of the root
+// storage are found by name (compared without regard to case, as the container's own rules say)
+// and handed out as a TCompoundStream holding the stream's bytes.
 //
 // Headers that strict readers refuse but real writers produce are accepted: a non-zero CLSID, a
 // byte-order mark other than FE FF, 512- and 4096-byte sectors, a last sector cut short by the end
@@ -49,7 +52,8 @@ class TCompoundFile {
   static bool IsCompoundFile(const std::string& path);
 
   // Read the file from a path or take an in-memory copy of one; EXLSError when the file cannot
-  // be read or is no sound compound file.
+  // be read or is no sound compound file. A damaged chain of one stream does not stop the open:
+  // OpenStream of that stream fails with the damage instead.
   void OpenFile(const std::string& path);
   void OpenMemory(std::vector<uint8_t> data);
 
@@ -69,13 +73,22 @@ class TCompoundFile {
     uint32_t left = 0, right = 0, child = 0;
     uint32_t start = 0;
     uint64_t size = 0;
+    // Streams of the root storage, after the open: their sectors in order, or what is wrong.
+    std::vector<uint32_t> chain;
+    std::string damage;
   };
 
+  // The sectors of one chain, each marked with `owner` in `owners` on the way. Stops at the end
+  // of the chain or, when `needed` is not 0, after `needed` sectors. A sector beyond `limit`, one
+  // already marked with the same owner (a loop) or with another (a shared sector) is refused.
+  std::vector<uint32_t> Claim(uint32_t start, const std::vector<uint32_t>& table, size_t limit,
+                              std::vector<uint32_t>& owners, uint32_t owner, size_t needed,
+                              const char* what) const;
   void Parse();
+  void ReadDifat(std::vector<uint32_t>& fatSectors);
+  void ClaimRootStreams();
   uint32_t Entry32(size_t offset) const;
   const uint8_t* SectorPtr(uint32_t sector, size_t& available) const;
-  std::vector<uint32_t> Chain(uint32_t start, const std::vector<uint32_t>& table, size_t limit,
-                              const char* what) const;
   std::vector<uint8_t> ReadChain(const std::vector<uint32_t>& chain, size_t sectorSize, bool mini,
                                  uint64_t size) const;
   int FindRootChild(std::string_view name) const;
@@ -87,6 +100,8 @@ class TCompoundFile {
   size_t sectorCount_ = 0;  // sectors the file holds after the header
   std::vector<uint32_t> fat_;
   std::vector<uint32_t> miniFat_;
+  std::vector<uint32_t> owner_;      // owner mark of every sector, 0 while unclaimed
+  std::vector<uint32_t> miniOwner_;  // the same for the sectors of the mini stream
   std::vector<TEntry> entries_;
   std::vector<uint8_t> miniStream_;
   std::vector<int> rootChildren_;  // directory indexes of the root's elements

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 #include "BiffTestWorkbook.h"
@@ -142,6 +143,59 @@ TEST(BiffBadInputTest, AnnouncedSizesBeyondTheData) {
       EXPECT_LE(r.Sheet(0).LastCol(), 16383);
     }
   }
+}
+
+// A record shorter than its fields: what a handler reads past its end is zero, never a byte of
+// the record before. A record cut short by the end of the stream counts as long as what it holds.
+TEST(BiffBadInputTest, ShortRecordsReadAsZero) {
+  TBiffBuilder b = OneSheet8();
+  b.Rec(0x0203, Cell(0, 0).F64(1.5))                    // value bytes 3F F8 at offsets 12, 13
+      .Rec(0x0203, Cell(1, 0).Raw({0, 0, 0, 0, 0, 0}))  // 12 bytes: offsets 12, 13 missing
+      .Rec(0x0205, Cell(2, 0).U8(1))                    // BOOLERR without its error flag
+      .Rec(0x0204, Cell(3, 0).U16(5).U8(0).Raw("ab"))   // LABEL with 2 of its 5 characters
+      .Eof();
+  TReadResult r = ReadRecords(b.bytes);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.Text(0, 0, 0), "1.5");
+  EXPECT_EQ(r.Text(0, 0, 1), "0");
+  EXPECT_EQ(r.Text(0, 0, 2), "TRUE");
+  EXPECT_EQ(r.Text(0, 0, 3), "ab");
+
+  // A MULBLANK whose header promises 8000 bytes at the end of the stream: two blanks from the
+  // ten bytes that are there, not four thousand from the promise.
+  TBiffBuilder cut = OneSheet8();
+  TBody header;
+  header.U16(0x00BE).U16(8000);
+  cut.bytes.insert(cut.bytes.end(), header.bytes.begin(), header.bytes.end());
+  const TBody body = TBody().U16(0).U16(0).U16(15).U16(15).U16(15);
+  cut.bytes.insert(cut.bytes.end(), body.bytes.begin(), body.bytes.end());
+  r = ReadRecords(cut.bytes);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.Sheet(0).Cells().MaxCol(), 1);
+}
+
+// Thirty thousand sheets: naming each one checks it against the others through a hash map, so
+// the read stays linear in the number of sheets. A repeated name is still refused.
+TEST(BiffBadInputTest, ManySheetsReadInLinearTime) {
+  constexpr int kSheets = 30000;
+  TBiffBuilder b;
+  b.Bof8(5);
+  for (int i = 0; i < kSheets; ++i) b.Rec(0x0085, BoundSheet8("S" + std::to_string(i)));
+  b.Eof();
+  for (int i = 0; i < kSheets; ++i) b.Bof8(0x10).Eof();
+  const auto start = std::chrono::steady_clock::now();
+  TReadResult r = ReadRecords(b.bytes);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.sheets->Count(), kSheets);
+  EXPECT_EQ(r.Sheet(kSheets - 1).Name(), "S29999");
+  EXPECT_LT(seconds.count(), 20.0);
+
+  TBiffBuilder twice;
+  twice.Bof8(5).Rec(0x0085, BoundSheet8("Goods")).Rec(0x0085, BoundSheet8("GOODS")).Eof();
+  twice.Bof8(0x10).Eof().Bof8(0x10).Eof();
+  r = ReadRecords(twice.bytes);
+  EXPECT_NE(r.error.find("Sheet name \"GOODS\" allready exists"), std::string::npos) << r.error;
 }
 
 }  // namespace

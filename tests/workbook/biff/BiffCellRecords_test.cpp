@@ -129,6 +129,14 @@ TEST(BiffCellRecordsTest, DeclaredAreaAndStoredCells) {
   EXPECT_EQ(a.outlineLevel, 2);
   EXPECT_EQ(a.flags, kRowHidden | kRowCustomHeight);
 
+  // A declared area beyond the rows a BIFF cell record can name is cut to them.
+  TBiffBuilder huge = OneSheet8();
+  huge.Rec(0x0200, TBody().U32(0).U32(0xFFFFFFFF).U16(0).U16(0xFFFF).U16(0)).Eof();
+  r = ReadRecords(huge.bytes);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.Sheet(0).LastRow(), 65535);
+  EXPECT_EQ(r.Sheet(0).LastCol(), TXLSCellStore::kMaxCol);
+
   TBiffBuilder empty = OneSheet8();
   empty.Rec(0x0200, TBody().U32(0).U32(0).U16(0).U16(0).U16(0)).Eof();
   r = ReadRecords(empty.bytes);

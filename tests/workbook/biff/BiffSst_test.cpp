@@ -92,5 +92,31 @@ TEST(BiffSstTest, CountsAndFailures) {
   EXPECT_NE(r.error.find("\rCONTINUE record is missing in SST"), std::string::npos) << r.error;
 }
 
+// Strings come only from bytes that are there: empty records are passed through, and a record
+// cut short by the end of the stream holds only what is left of it (no phantom empty strings
+// from the length its header promised).
+TEST(BiffSstTest, EmptyRecordsAndTablesCutShort) {
+  using V = std::vector<std::string>;
+  TReadResult r = ReadSst(TBody(), {TBody(), TBody().U32(1).U32(1).U16(1).U8(0).Raw("a")});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(Strings(r), (V{"a"}));
+
+  TBiffBuilder b;
+  b.Bof8(0x0005).Rec(0x0085, BoundSheet8("S"));
+  const TBody sst = TBody().U32(1000).U32(1000).U16(2).U8(0).Raw("ab").U16(1).U8(0).Raw("c");
+  TBody header;
+  header.U16(0x00FC).U16(1000);
+  b.bytes.insert(b.bytes.end(), header.bytes.begin(), header.bytes.end());
+  b.bytes.insert(b.bytes.end(), sst.bytes.begin(), sst.bytes.end());
+  r = ReadRecords(b.bytes);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(Strings(r), (V{"ab", "c"}));
+
+  // Formatting runs announced by the thousand but not there: a clear failure, nothing made up.
+  r = ReadSst(TBody().U32(1).U32(1).U16(1).U8(0x08).U16(65535).Raw("x").U16(0).U16(0));
+  EXPECT_NE(r.error.find("\rCONTINUE record is missing in SST"), std::string::npos) << r.error;
+  EXPECT_EQ(r.strings->Count(), 0);
+}
+
 }  // namespace
 }  // namespace vantrel

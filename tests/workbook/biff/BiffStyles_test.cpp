@@ -55,6 +55,9 @@ TEST(BiffStylesTest, FontsFormatsAndCellFormats) {
       .Rec(0x00E0, Xf(0, 200))  // an id beyond the table
       .Rec(0x0293, TBody().U16(0x8000).U8(3).U8(0xFF))
       .Rec(0x0293, TBody().U16(0x0010).U16(5).U8(0).Raw("Money"))
+      // Every PALETTE starts again from the default colours: the last one counts, and the
+      // palette does not grow by one default set per record.
+      .Rec(0x0092, TBody().U16(1).U32(0x00ABCDEF))
       .Rec(0x0092,
            [] {
              TBody p = TBody().U16(60);

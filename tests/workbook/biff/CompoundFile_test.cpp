@@ -99,7 +99,10 @@ class CompoundFileDamage : public ::testing::TestWithParam<TDamage> {};
 
 TEST_P(CompoundFileDamage, IsRefusedWithAMessage) {
   TCfbBuilder b;
-  b.Add("Workbook", Pattern(20000, 4)).Add("Small", Pattern(500, 5)).Add("Other", Pattern(9000, 6));
+  b.Add("Workbook", Pattern(20000, 4))
+      .Add("Small", Pattern(500, 5))
+      .Add("Other", Pattern(9000, 6))
+      .Add("Tiny", Pattern(100, 7));
   std::vector<uint8_t> bytes = b.Build();
   GetParam().apply(b, bytes);
   TCompoundFile file;
@@ -108,76 +111,117 @@ TEST_P(CompoundFileDamage, IsRefusedWithAMessage) {
     (void)file.OpenStream("Workbook");
     (void)file.OpenStream("Small");
     (void)file.OpenStream("Other");
+    (void)file.OpenStream("Tiny");
     FAIL() << "no error";
   } catch (const EXLSError& e) {
     EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompoundFileDamage,
-    ::testing::Values(
-        TDamage{"FatLoop",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  const uint32_t s = b.streamStart["Workbook"];
-                  Put32(f, b.FatEntryOffset(s + 5), s);  // sixth sector leads back to the first
-                },
-                "loops"},
-        TDamage{"SelfLoop",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  const uint32_t s = b.streamStart["Other"];
-                  Put32(f, b.FatEntryOffset(s), s);
-                },
-                "loops"},
-        TDamage{"SectorBeyondFile",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2), 0x00FFFFF0);
-                },
-                "outside the file"},
-        TDamage{"FreeSectorInChain",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2), 0xFFFFFFFF);
-                },
-                "outside the file"},
-        TDamage{"TruncatedFile",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  f.resize(b.SectorOffset(b.streamStart["Other"]) + 100);
-                },
-                "outside the file"},
-        TDamage{"StreamLongerThanChain",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  Put32(f, b.DirEntryOffset(1) + 120, 0x7FFFFFF0);
-                },
-                "longer than its sector chain"},
-        TDamage{"MiniChainLoop",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  const uint32_t s = b.streamStart["Small"];
-                  Put32(f, b.SectorOffset(b.miniFatStart) + 4 * (s + 3), s + 1);
-                },
-                "loops"},
-        TDamage{"DirectoryLoop",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  Put32(f, b.DirEntryOffset(3) + 72, 1);  // last sibling points to the first
-                },
-                "directory loops"},
-        TDamage{"DirectoryEntryOutside",
-                [](TCfbBuilder& b, std::vector<uint8_t>& f) {
-                  Put32(f, b.DirEntryOffset(2) + 68, 5000);
-                },
-                "outside the directory"},
-        TDamage{"DirectoryChainLoop",
-                [](TCfbBuilder& b,
-                   std::vector<uint8_t>& f) { Put32(f, b.FatEntryOffset(b.dirStart), b.dirStart); },
-                "directory chain loops"},
-        TDamage{"HugeFatCount",
-                [](TCfbBuilder&, std::vector<uint8_t>& f) { Put32(f, 44, 0x7FFFFFFF); },
-                "larger than the file"},
-        TDamage{"BadSectorSize",
-                [](TCfbBuilder&, std::vector<uint8_t>& f) { Put32(f, 30, 0x0006000A); },
-                "sector size"},
-        TDamage{"HeaderCutShort", [](TCfbBuilder&, std::vector<uint8_t>& f) { f.resize(300); },
-                "cut short"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompoundFileDamage,
+                         ::testing::Values(
+                             TDamage{"FatLoop",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       const uint32_t s = b.streamStart["Workbook"];
+                                       Put32(f, b.FatEntryOffset(s + 5),
+                                             s);  // sixth sector leads back to the first
+                                     },
+                                     "loops"},
+                             TDamage{"SelfLoop",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       const uint32_t s = b.streamStart["Other"];
+                                       Put32(f, b.FatEntryOffset(s), s);
+                                     },
+                                     "loops"},
+                             TDamage{"SectorBeyondFile",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2),
+                                             0x00FFFFF0);
+                                     },
+                                     "outside the file"},
+                             TDamage{"FreeSectorInChain",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.FatEntryOffset(b.streamStart["Workbook"] + 2),
+                                             0xFFFFFFFF);
+                                     },
+                                     "outside the file"},
+                             TDamage{"TruncatedFile",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       f.resize(b.SectorOffset(b.streamStart["Other"]) + 100);
+                                     },
+                                     "outside the file"},
+                             TDamage{"StreamLongerThanChain",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.DirEntryOffset(1) + 120, 0x7FFFFFF0);
+                                     },
+                                     "longer than its sector chain"},
+                             TDamage{"MiniChainLoop",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       const uint32_t s = b.streamStart["Small"];
+                                       Put32(f, b.SectorOffset(b.miniFatStart) + 4 * (s + 3),
+                                             s + 1);
+                                     },
+                                     "loops"},
+                             TDamage{"DirectoryLoop",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.DirEntryOffset(3) + 72,
+                                             1);  // last sibling points to the first
+                                     },
+                                     "directory loops"},
+                             TDamage{"DirectoryEntryOutside",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.DirEntryOffset(2) + 68, 5000);
+                                     },
+                                     "outside the directory"},
+                             TDamage{"DirectoryChainLoop",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.FatEntryOffset(b.dirStart), b.dirStart);
+                                     },
+                                     "directory chain loops"},
+                             // Chains that share sectors: two streams, a stream and the mini
+                             // stream, the directory and the allocation table, two mini streams, an
+                             // allocation-table sector listed twice.
+                             TDamage{"StreamsShareASector",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.FatEntryOffset(b.streamStart["Other"]),
+                                             b.streamStart["Workbook"] + 3);
+                                     },
+                                     "stream chain shares a sector"},
+                             TDamage{"MiniStreamOverAStream",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.DirEntryOffset(0) + 116,
+                                             b.streamStart["Workbook"]);
+                                     },
+                                     "shares a sector"},
+                             TDamage{"DirectoryInTheAllocationTable",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, 48, b.fatSectors[0]);
+                                     },
+                                     "directory chain shares a sector"},
+                             TDamage{"MiniStreamsShareASector",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, b.DirEntryOffset(4) + 116,
+                                             b.streamStart["Small"] + 2);
+                                     },
+                                     "stream chain shares a sector"},
+                             TDamage{"AllocationSectorListedTwice",
+                                     [](TCfbBuilder& b, std::vector<uint8_t>& f) {
+                                       Put32(f, 44, 2);
+                                       Put32(f, 80, b.fatSectors[0]);
+                                     },
+                                     "listed twice"},
+                             TDamage{"HugeFatCount",
+                                     [](TCfbBuilder&,
+                                        std::vector<uint8_t>& f) { Put32(f, 44, 0x7FFFFFFF); },
+                                     "larger than the file"},
+                             TDamage{"BadSectorSize",
+                                     [](TCfbBuilder&,
+                                        std::vector<uint8_t>& f) { Put32(f, 30, 0x0006000A); },
+                                     "sector size"},
+                             TDamage{"HeaderCutShort",
+                                     [](TCfbBuilder&, std::vector<uint8_t>& f) { f.resize(300); },
+                                     "cut short"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompoundFileTest, DifatLoopIsRefused) {
   TCfbBuilder b;
@@ -197,6 +241,19 @@ TEST(CompoundFileTest, DifatLoopIsRefused) {
         }
       },
       EXLSError);
+}
+
+// A damaged stream that the reader does not need leaves the others readable.
+TEST(CompoundFileTest, DamagedStreamFailsOnlyWhenOpened) {
+  TCfbBuilder b;
+  b.Add("Workbook", Pattern(9000, 1)).Add("\x05SummaryInformation", Pattern(5000, 2));
+  std::vector<uint8_t> bytes = b.Build();
+  const uint32_t s = b.streamStart["\x05SummaryInformation"];
+  Put32(bytes, b.FatEntryOffset(s + 1), s);
+  TCompoundFile file;
+  file.OpenMemory(bytes);
+  EXPECT_EQ(ReadAll(file, "Workbook"), Pattern(9000, 1));
+  EXPECT_THROW(file.OpenStream("\x05SummaryInformation"), EXLSError);
 }
 
 TEST(CompoundFileTest, MissingFileGivesTheSystemMessage) {
