@@ -2,6 +2,7 @@
 
 #include <locale.h>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +37,45 @@ TDecimal ToDecimal(long double value, int precision) {
   return d;
 }
 
+// The 15-significant-digit decimal of a double. Most numbers in workbooks have a shortest
+// round-trip form of at most 15 digits; those digits are then exactly what rounding to 15 places
+// gives, and std::to_chars finds them far faster than printf's exact conversion.
+TDecimal Decimal15(double value) {
+  TDecimal d;
+  if (value == 0) return d;
+  // Subnormal numbers carry fewer digits than 15, so their shortest form can be shorter than
+  // their 15-digit rounding: they take the exact road.
+  if (!std::isnormal(value)) return ToDecimal(value, 15);
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const char* p = buf;
+  if (r.ec == std::errc()) {
+    if (*p == '-') {
+      d.negative = true;
+      ++p;
+    }
+    for (; p < r.ptr && *p != 'e'; ++p)
+      if (*p != '.') d.digits.push_back(*p);
+    if (p < r.ptr && d.digits.size() <= 15) {
+      std::from_chars(p + 1 + (p[1] == '+'), r.ptr, d.exponent);
+      while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+      return d;
+    }
+  }
+  return ToDecimal(value, 15);
+}
+
 std::string NonFinite(long double value) {
   if (std::isnan(value)) return "NAN";
   return value < 0 ? "-INF" : "INF";
 }
 
 // Fixed notation for -5 <= exponent < maxExponent, exponent notation otherwise.
-std::string GeneralText(const TDecimal& d, int maxExponent) {
-  if (d.digits.empty()) return "0";
-  std::string out;
+void AppendGeneralText(const TDecimal& d, int maxExponent, std::string& out) {
+  if (d.digits.empty()) {
+    out.push_back('0');
+    return;
+  }
   if (d.negative) out.push_back('-');
   const int n = static_cast<int>(d.digits.size());
   const int e = d.exponent;
@@ -72,7 +103,6 @@ std::string GeneralText(const TDecimal& d, int maxExponent) {
     out.push_back('E');
     out += std::to_string(e);
   }
-  return out;
 }
 
 locale_t CLocale() {
@@ -86,20 +116,31 @@ locale_t CLocale() {
 
 }  // namespace
 
+void AppendFloatText(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += NonFinite(value);
+    return;
+  }
+  AppendGeneralText(Decimal15(value), 15, out);
+}
+
 std::string FloatToText(double value) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  return GeneralText(ToDecimal(value, 15), 15);
+  std::string out;
+  AppendFloatText(value, out);
+  return out;
 }
 
 std::string ExtendedToText(long double value) {
   if (!std::isfinite(value)) return NonFinite(value);
-  return GeneralText(ToDecimal(value, 18), 18);
+  std::string out;
+  AppendGeneralText(ToDecimal(value, 18), 18, out);
+  return out;
 }
 
 std::string RoundDecimalText(double value, int places) {
   if (!std::isfinite(value)) return NonFinite(value);
   if (places < 0) places = 0;
-  const TDecimal d = ToDecimal(value, 15);
+  const TDecimal d = Decimal15(value);
   // Digits standing at places 10^-places and above; the one after them decides the rounding.
   std::string kept;  // integer of units of 10^-places, most significant first
   if (!d.digits.empty()) {

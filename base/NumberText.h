@@ -13,6 +13,7 @@ namespace vantrel {
 
 // The general float text of a double (15 significant digits).
 std::string FloatToText(double value);
+void AppendFloatText(double value, std::string& out);
 
 // The general float text of an extended-precision value with 18 significant digits; fixed notation
 // unless |value| < 1E-5 or it has more than 18 integer digits. 113 / 1.13 gives "100".

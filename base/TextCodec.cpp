@@ -77,22 +77,39 @@ iconv_t OpenIconv(const char* to, const char* from) {
 
 }  // namespace
 
-void AppendUtf16AsUtf8(const char16_t* units, size_t count, std::string& out) {
+namespace {
+
+// UTF-16 code units, fetched one at a time by `unit(i)`, appended as UTF-8.
+template <typename Unit>
+void AppendUnitsAsUtf8(Unit unit, size_t count, std::string& out) {
   for (size_t i = 0; i < count; ++i) {
-    char32_t c = units[i];
+    char32_t c = unit(i);
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacement;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
+      const char32_t low = unit(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendCodePoint(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
+        ++i;
+        continue;
+      }
     }
-    AppendCodePoint(c, out);
+    AppendCodePoint(c >= 0xD800 && c <= 0xDFFF ? kReplacement : c, out);
   }
+}
+
+}  // namespace
+
+void AppendUtf16AsUtf8(const char16_t* units, size_t count, std::string& out) {
+  AppendUnitsAsUtf8([units](size_t i) { return units[i]; }, count, out);
+}
+
+void AppendUtf16LEAsUtf8(const uint8_t* bytes, size_t count, std::string& out) {
+  AppendUnitsAsUtf8(
+      [bytes](size_t i) { return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); },
+      count, out);
 }
 
 std::string Utf16ToUtf8(std::u16string_view units) {

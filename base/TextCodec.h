@@ -14,6 +14,8 @@ namespace vantrel {
 // UTF-16 code units appended to `out` as UTF-8. A lone surrogate becomes U+FFFD.
 void AppendUtf16AsUtf8(const char16_t* units, size_t count, std::string& out);
 std::string Utf16ToUtf8(std::u16string_view units);
+// The same from little-endian bytes at any alignment (`count` code units, 2 * count bytes).
+void AppendUtf16LEAsUtf8(const uint8_t* bytes, size_t count, std::string& out);
 
 // UTF-8 as UTF-16 code units. Bytes that are not valid UTF-8 become U+FFFD each.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "cli/CliCommand.h"
 #include "workbook/XLSReader.h"
 
@@ -78,56 +79,6 @@ void AppendScaled(int64_t n, int places, std::string& out) {
   }
 }
 
-// A double in the general float form when its shortest round-trip digits number at most 15:
-// those are then exactly the digits that rounding to 15 significant places gives. Returns false
-// (nothing appended) for the other numbers.
-bool AppendShortFloat(double v, std::string& out) {
-  if (!std::isfinite(v)) return false;
-  if (v == 0) {
-    out.push_back('0');
-    return true;
-  }
-  char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  if (r.ec != std::errc()) return false;
-  // d.ddddde[+-]xx
-  const char* p = buf;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  std::string digits;
-  for (; p < r.ptr && *p != 'e'; ++p)
-    if (*p != '.') digits.push_back(*p);
-  if (digits.size() > 15 || p == r.ptr) return false;
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (negative) out.push_back('-');
-  const int n = static_cast<int>(digits.size());
-  if (exponent >= -5 && exponent < 15) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (n <= exponent + 1) {
-      out += digits;
-      out.append(static_cast<size_t>(exponent + 1 - n), '0');
-    } else {
-      out.append(digits, 0, static_cast<size_t>(exponent + 1));
-      out.push_back('.');
-      out.append(digits, static_cast<size_t>(exponent + 1), std::string::npos);
-    }
-  } else {
-    out.push_back(digits[0]);
-    if (n > 1) {
-      out.push_back('.');
-      out.append(digits, 1, std::string::npos);
-    }
-    out.push_back('E');
-    out += std::to_string(exponent);
-  }
-  return true;
-}
-
 // Appends the cell's text (escaped) and returns whether it is non-empty. Numbers the store keeps
 // as integers, hundredths or ten-thousandths are exact decimals, written here without the general
 // float conversion (which gives the same digits for them); everything else is the cell's own
@@ -150,8 +101,7 @@ bool AppendCellText(const TXLSCellStore& cells, const TSharedStringTable& string
       return true;
     case ckDouble:
     case ckFormulaNumber:
-      if (AppendShortFloat(cell.number, out)) return true;
-      out += cells.AsString(col, row);
+      AppendFloatText(cell.number, out);
       return true;
     case ckString16:
     case ckString32:

@@ -237,9 +237,7 @@ void TSharedStringTable::AppendStringTo(int index, std::string& out) const {
     AppendLatin1AsUtf8(c, n, out);
     return;
   }
-  std::u16string units(n, u'\0');
-  std::memcpy(units.data(), c, size_t{n} * 2);
-  AppendUtf16AsUtf8(units.data(), units.size(), out);
+  AppendUtf16LEAsUtf8(c, n, out);
 }
 
 std::string TSharedStringTable::GetString(int index) const {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "base/Errors.h"
 
@@ -101,6 +105,33 @@ TEST(StrToFloat, AcceptsOnlyPlainDecimalNumbers) {
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid floating point value");
     }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The general form must name the same decimal as printf's rounding to 15 significant digits,
+// whichever way it finds the digits.
+TEST(FloatToText, SameDecimalAsPrintfRounding) {
+  std::mt19937_64 rng(7);
+  auto check = [](double v) {
+    char ref[64];
+    std::snprintf(ref, sizeof ref, "%.15g", v);
+    const std::string text = FloatToText(v);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(ref, nullptr)) << ref << " " << text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v) && v != 0) check(v);
+    check(static_cast<double>(static_cast<int64_t>(rng() % 2000000001) - 1000000000) /
+          std::pow(10.0, static_cast<double>(rng() % 12)));
+    check(static_cast<double>(rng() % 1000) / 3.0);
   }
 }
 
