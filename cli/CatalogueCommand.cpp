@@ -4,6 +4,7 @@
 
 #include "app/InvoiceSheet.h"
 #include "app/ProgramPaths.h"
+#include "base/TextEscape.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
@@ -30,7 +31,7 @@ int RunCatalogue(const std::vector<std::string>& args) {
     std::string line;
     for (int c = 0; c < view.ColCount(); ++c) {
       if (c > 0) line += '\t';
-      line += CliEscape(view.Text(r, c));
+      line += Escaped(view.Text(r, c));
     }
     std::printf("%s\n", line.c_str());
   }

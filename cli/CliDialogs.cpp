@@ -1,36 +1,13 @@
 #include "cli/CliDialogs.h"
+#include "base/TextEscape.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace vantrel::cli {
 
-std::string CliEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    switch (ch) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
-
 void TCliDialogs::Print(const char* kind, std::string_view text) {
-  std::printf("[%s] %s\n", kind, CliEscape(text).c_str());
+  std::printf("[%s] %s\n", kind, Escaped(text).c_str());
   std::fflush(stdout);
 }
 

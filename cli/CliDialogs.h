@@ -13,9 +13,6 @@
 
 namespace vantrel::cli {
 
-// "\" -> "\\", TAB -> "\t", LF -> "\n", CR -> "\r".
-std::string CliEscape(std::string_view text);
-
 class TCliDialogs : public TUserDialogs {
  public:
   std::function<bool(const std::string& question)> answer = [](const std::string&) { return true; };

@@ -15,33 +15,12 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "base/TextEscape.h"
 #include "cli/CliCommand.h"
 #include "workbook/XLSReader.h"
 
 namespace vantrel::cli {
 namespace {
-
-void AppendEscaped(const std::string& text, std::string& out) {
-  for (const char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out.push_back(c);
-        break;
-    }
-  }
-}
 
 // Escapes the text appended to `out` from `from` on, in place.
 void EscapeTail(std::string& out, size_t from) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "base/TextEscape.h"
 #include "workbook/XLSError.h"
 #include "workbook/XLSReader.h"
 
@@ -20,29 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = fs::path(VANTREL_SHARED) / "corpus";
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string ColName(int col) {
   std::string letters;
@@ -55,11 +33,11 @@ std::string Dump(const TXLSReader& reader) {
   std::string out;
   for (int i = 0; i < reader.SheetCount(); ++i) {
     const TXLSWorksheet& s = reader.Sheets(i);
-    out += "sheet\t" + std::to_string(i) + "\t" + Escape(s.Name()) + "\n";
+    out += "sheet\t" + std::to_string(i) + "\t" + Escaped(s.Name()) + "\n";
     for (int r = 0; r <= s.LastRow(); ++r)
       for (int c = 0; c <= s.LastCol(); ++c) {
         const std::string text = s.AsString(c, r);
-        if (!text.empty()) out += ColName(c) + std::to_string(r + 1) + "\t" + Escape(text) + "\n";
+        if (!text.empty()) out += ColName(c) + std::to_string(r + 1) + "\t" + Escaped(text) + "\n";
       }
   }
   return out;
