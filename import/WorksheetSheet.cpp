@@ -23,19 +23,8 @@ std::string TWorksheetSheet::CellText(int row, int col) const {
 std::optional<double> TWorksheetSheet::CellNumber(int row, int col) const {
   TCellValue value;
   if (!sheet_.Cells().FindCell(col - 1, row - 1, value)) return std::nullopt;
-  switch (value.kind) {
-    case ckInt8:
-    case ckInt16:
-    case ckInt32:
-    case ckHundredths:
-    case ckTenThousandths:
-    case ckSingle:
-    case ckDouble:
-    case ckFormulaNumber:
-      return value.number;
-    default:
-      return std::nullopt;
-  }
+  if (IsNumberKind(value.kind)) return value.number;
+  return std::nullopt;
 }
 
 }  // namespace vantrel

@@ -600,16 +600,8 @@ uint8_t TXLSCellStore::CellKind(int col, int row) const {
 std::string TXLSCellStore::AsString(int col, int row) const {
   TCellValue c;
   if (!FindCell(col, row, c)) return {};
+  if (IsNumberKind(c.kind)) return FloatToText(c.number);
   switch (c.kind) {
-    case ckInt8:
-    case ckInt16:
-    case ckInt32:
-    case ckHundredths:
-    case ckTenThousandths:
-    case ckSingle:
-    case ckDouble:
-    case ckFormulaNumber:
-      return FloatToText(c.number);
     case ckString16:
     case ckString32: {
       if (!strings_ || static_cast<int>(c.stringIndex) >= strings_->Count()) return {};

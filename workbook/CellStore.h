@@ -60,6 +60,11 @@ enum TCellError : uint8_t {
   ceGettingData = 8,
 };
 
+// Kinds whose value is a number: the compacted numbers and numeric formula results.
+constexpr bool IsNumberKind(uint8_t kind) {
+  return (kind >= ckInt8 && kind <= ckDouble) || kind == ckFormulaNumber;
+}
+
 const char* ErrorText(uint8_t code);             // "#DIV/0!"; unknown codes give "_ERROR_ERROR_"
 uint8_t ErrorCodeFromXls(uint8_t xlsErrorByte);  // 0x07 -> ceDiv0; unknown bytes give ceError
 int ErrorCodeFromText(std::string_view text);    // "#N/A" -> ceNA; -1 when not an error text
