@@ -6,11 +6,8 @@
 #include "base/Errors.h"
 
 namespace vantrel {
-namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendCodePoint(char32_t c, std::string& out) {
+void AppendCodePointAsUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -27,6 +24,9 @@ void AppendCodePoint(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one UTF-8 character at s[i]; advances i. Invalid sequences give U+FFFD and advance one.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
@@ -91,12 +91,12 @@ void AppendUnitsAsUtf8(Unit unit, size_t count, std::string& out) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
       const char32_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendCodePoint(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
+        AppendCodePointAsUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
         ++i;
         continue;
       }
     }
-    AppendCodePoint(c >= 0xD800 && c <= 0xDFFF ? kReplacement : c, out);
+    AppendCodePointAsUtf8(c >= 0xD800 && c <= 0xDFFF ? kReplacement : c, out);
   }
 }
 
@@ -142,7 +142,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 void AppendLatin1AsUtf8(const uint8_t* bytes, size_t count, std::string& out) {
-  for (size_t i = 0; i < count; ++i) AppendCodePoint(bytes[i], out);
+  for (size_t i = 0; i < count; ++i) AppendCodePointAsUtf8(bytes[i], out);
 }
 
 TTextDecoder::TTextDecoder(const std::string& charset) : cd_(OpenIconv("UTF-8", charset.c_str())) {}
@@ -171,7 +171,7 @@ void TTextDecoder::DecodeAppend(std::string_view bytes, std::string& out) const 
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
       // An invalid or truncated sequence: one replacement character, then go on after the byte.
-      AppendCodePoint(kReplacement, out);
+      AppendCodePointAsUtf8(kReplacement, out);
       ++in;
       --inLeft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+// One character appended to `out` as UTF-8.
+void AppendCodePointAsUtf8(char32_t c, std::string& out);
+
 // UTF-16 code units appended to `out` as UTF-8. A lone surrogate becomes U+FFFD.
 void AppendUtf16AsUtf8(const char16_t* units, size_t count, std::string& out);
 std::string Utf16ToUtf8(std::u16string_view units);

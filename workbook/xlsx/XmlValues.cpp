@@ -4,27 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TextCodec.h"
+
 namespace vantrel {
 
 namespace {
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // The character of a numeric reference body ("#60", "#x3C"), or 0 when it is none.
 char32_t NumericReference(std::string_view body) {
@@ -88,7 +72,7 @@ void XmlDecodeAppend(std::string_view raw, std::string& out) {
     const std::string_view body(amp + 1, static_cast<size_t>(semi - amp - 1));
     const size_t after = static_cast<size_t>(semi - raw.data()) + 1;
     if (const char32_t c = NumericReference(body)) {
-      AppendUtf8(c, out);
+      AppendCodePointAsUtf8(c, out);
       i = after;
       continue;
     }
