@@ -145,6 +145,11 @@ void TXLSReader::Read() {
   }
   data_.version = xvExcel2007;
   TFileStream stream(filename);
+  ReadStream(stream);
+}
+
+void TXLSReader::ReadStream(TStream& stream) {
+  data_.version = xvExcel2007;
   uint8_t signature[4] = {};
   const size_t got = stream.ReadFully(signature, 4);
   stream.Seek(0);

@@ -146,6 +146,10 @@ class TXLSReader : public TXLSWorkbook {
   // file order; on failure an EXLSError (or the failing step's exception) carries the message and
   // the workbook is left partly filled or empty.
   void Read();
+  // Reads a workbook from a stream already open (bytes in memory, for instance), by the road the
+  // file's first four bytes choose: .xlsx after a ZIP local header, else the binary road. The
+  // stream must be positioned at its start; Filename() is left as it is.
+  void ReadStream(TStream& stream);
 
  protected:
   // The .xlsx road: the stream starts with a ZIP local header.

@@ -14,6 +14,14 @@ constexpr size_t kChunkSize = 32768;
 constexpr size_t kMaxChunk = 65535;
 constexpr size_t kAheadSize = 65536;
 
+// Caps on the shape of a part, far above what real parts use (the deepest nesting seen in
+// workbooks is 11 levels, the most attributes on one element 23, the most namespace declarations
+// in scope 9). They keep a hostile part from growing the driver's stack, the attribute array or
+// the namespace lookups without bound.
+constexpr int kMaxDepth = 256;
+constexpr int kMaxAttributes = 1024;
+constexpr size_t kMaxBindings = 256;
+
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -59,6 +67,8 @@ uint32_t XmlSecondHash(std::string_view name) {
 // ---- TXmlAttributeList ----
 
 void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
+  if (count_ == kMaxAttributes)
+    throw EXLSError(Format("XML element with more than %d attributes", kMaxAttributes));
   if (static_cast<size_t>(count_) == items_.size()) items_.resize(items_.size() + 255);
   TItem& item = items_[static_cast<size_t>(count_++)];
   item.name = name;
@@ -250,6 +260,11 @@ void TXmlScanner::RejectUtf16(size_t length) {
   throw EXLSError(Format("Unsupported encoding of xml: \"%s\". Must be utf-8", encoding.c_str()));
 }
 
+void TXmlScanner::EnterElement() {
+  if (++depth_ > kMaxDepth)
+    throw EXLSError(Format("XML elements nested deeper than %d levels", kMaxDepth));
+}
+
 void TXmlScanner::SetName(size_t start, size_t end) {
   const char* b = chunk_.get();
   // The prefix ends at the last ":" of the name.
@@ -275,6 +290,10 @@ void TXmlScanner::BindNamespaces() {
     if (name.size() <= 6 || name[0] != 'x' || name.compare(0, 6, "xmlns:") != 0) continue;
     const std::string_view uri = attributes_.Value(i);
     const int kind = uri == mainNamespace_ ? 1 : uri == kRelationshipsNamespace ? 2 : 0;
+    if (bindings_.size() == kMaxBindings) {
+      throw EXLSError(
+          Format("XML with more than %d namespace declarations in scope", int{kMaxBindings}));
+    }
     bindings_.push_back({std::string(name.substr(6)), std::string(uri), kind, depth_ + 1});
     if (kind == 2 && name.substr(6) != "r") ++otherRelationshipPrefixes_;
   }
@@ -355,9 +374,13 @@ size_t TXmlScanner::TakeText(size_t from, size_t length) {
 }
 
 // "<!": a comment up to "-->" (or, unterminated, the rest of the chunk), a CDATA section that
-// belongs to no text up to "]]>", or a declaration such as a document type up to its ">".
+// belongs to no text up to "]]>", or another declaration up to its ">". A document type
+// declaration is refused: its entities could expand a few bytes into gigabytes, and no part of a
+// workbook has one.
 size_t TXmlScanner::SkipDeclaration(size_t lt, size_t length) {
   const char* b = chunk_.get();
+  if (lt + 9 <= length && SameTextIgnoringCase(std::string_view(b + lt, 9), "<!DOCTYPE"))
+    throw EXLSError("Document type declarations (<!DOCTYPE) are not allowed in XML");
   if (lt + 3 < length && b[lt + 2] == '-' && b[lt + 3] == '-') {
     const size_t start = lt + 4;
     for (size_t i = start; i + 2 < length; ++i) {
@@ -408,7 +431,7 @@ void TXmlScanner::ScanChunk(size_t length) {
       local_ = std::string_view(b + lt + 1, 1);
       attributes_.Clear();
       p = TakeText(lt + 3, length);
-      ++depth_;
+      EnterElement();
       ElementStart();
       continue;
     }
@@ -516,7 +539,7 @@ void TXmlScanner::ScanChunk(size_t length) {
     } else {
       p = TakeText(gt + 1, length);
     }
-    ++depth_;
+    EnterElement();
     ElementStart();
     if (empty) {
       ElementEnd();

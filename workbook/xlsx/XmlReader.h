@@ -8,6 +8,11 @@
 // element. Names, texts and attribute values stay byte ranges into the chunk until someone asks
 // for them; texts and values are entity-decoded only on demand.
 //
+// Hostile parts are refused with a clear error: a document type declaration (<!DOCTYPE), which
+// no workbook part has; nesting deeper than 256 levels; more than 1,024 attributes on an element;
+// more than 256 namespace declarations in scope. Entities other than the five predefined ones and
+// numeric character references are never expanded.
+//
 // Element objects (TXmlBase) follow one pattern: HandleElement picks the object for a child
 // element (an unknown child is reported to the error sink and its content is offered to the
 // parent), AssignAttributes takes the attributes into typed fields, ChildEnded runs when a child
@@ -111,6 +116,8 @@ class TXmlScanner {
   void ScanChunk(size_t length);
   size_t SkipDeclaration(size_t lt, size_t length);
   size_t TakeText(size_t from, size_t length);
+  // Counts the element now starting; fails beyond the nesting cap.
+  void EnterElement();
   void SetName(size_t start, size_t end);
   void BindNamespaces();
   void ResolvePrefix();

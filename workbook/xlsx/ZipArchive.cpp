@@ -22,6 +22,17 @@ constexpr size_t kLocalSize = 30;
 constexpr size_t kInflateBufferSize = 65536;
 constexpr uint16_t kDeferredSizes = 0x0008;
 
+// Bounds on what inflating may produce, so a small file cannot make the reader produce gigabytes.
+// A member that has given more than 100 KiB must have used at least one byte of compressed data
+// for every 100 bytes it gave (the ratio of Apache POI's zip-bomb guard; the most a real workbook
+// part was seen to reach is about 45). All member reads of one opened archive together, re-reads
+// included, may give at most 100 times the archive's size, and never less than 64 MiB: real
+// workbooks give 1 to 15 times their size, and no workbook small enough for the floor to matter
+// comes near it.
+constexpr uint64_t kRatioFreeBytes = 100 * 1024;
+constexpr uint64_t kMaxExpansion = 100;
+constexpr uint64_t kMinArchiveBudget = 64ull << 20;
+
 uint16_t U16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
@@ -35,6 +46,10 @@ uint32_t U32(const uint8_t* p) {
 }
 [[noreturn]] void UnknownZip() {
   throw EXLSError("Unknown zip file");
+}
+
+bool ExpandsTooFar(uint64_t in, uint64_t out) {
+  return out > kRatioFreeBytes && in * kMaxExpansion < out;
 }
 
 bool ReadAt(TStream& s, int64_t offset, void* buffer, size_t count) {
@@ -153,15 +168,22 @@ void TXLSZipFile::Close() {
 }
 
 size_t TXLSZipFile::Read(void* buffer, size_t count) {
-  if (inflater_) return inflater_->Read(buffer, count);
-  if (!stored_) throw EXLSError("ZIP file is not open");
-  const size_t n = std::min<size_t>(count, storedLeft_);
-  if (n == 0) return 0;
-  TStream& s = archive_->Stream();
-  s.Seek(storedPosition_);
-  const size_t got = s.Read(buffer, n);
-  storedPosition_ += static_cast<int64_t>(got);
-  storedLeft_ -= static_cast<uint32_t>(got);
+  size_t got;
+  if (inflater_) {
+    got = inflater_->Read(buffer, count);
+    if (ExpandsTooFar(inflater_->TotalIn(), inflater_->TotalOut()))
+      throw EXLSError(Format("ZIP file %s inflates more than 100-fold", Name().c_str()));
+  } else {
+    if (!stored_) throw EXLSError("ZIP file is not open");
+    const size_t n = std::min<size_t>(count, storedLeft_);
+    if (n == 0) return 0;
+    TStream& s = archive_->Stream();
+    s.Seek(storedPosition_);
+    got = s.Read(buffer, n);
+    storedPosition_ += static_cast<int64_t>(got);
+    storedLeft_ -= static_cast<uint32_t>(got);
+  }
+  archive_->CountDelivered(got);
   return got;
 }
 
@@ -189,12 +211,24 @@ void TXLSZipArchive::OpenRead(TStream& stream) {
   Close();
   stream_ = &stream;
   mode_ = TMode::Reading;
+  delivered_ = 0;
+  budget_ = std::max<uint64_t>(
+      kMinArchiveBudget,
+      kMaxExpansion * static_cast<uint64_t>(std::max<int64_t>(stream.Size(), 0)));
   uint8_t end[kEndRecordSize];
   if (FindEndRecord(end)) {
     ReadCentralDirectory(end);
     ReadLocalHeaders();
   } else {
     ScanLocalHeaders();
+  }
+}
+
+void TXLSZipArchive::CountDelivered(size_t bytes) {
+  delivered_ += bytes;
+  if (delivered_ > budget_) {
+    throw EXLSError(Format("ZIP archive inflates to more than %llu bytes",
+                           static_cast<unsigned long long>(budget_)));
   }
 }
 
@@ -268,6 +302,10 @@ void TXLSZipArchive::ReadCentralDirectory(const uint8_t end[kEndRecordSize]) {
   }
 }
 
+// Reads the local header of every member listed in the central directory. The two copies must
+// agree on the name and, unless the local header defers them to a data descriptor, on the sizes;
+// and no two members may share bytes: a member overlapping another is how small archives are made
+// to inflate the same data many times over.
 void TXLSZipArchive::ReadLocalHeaders() {
   std::map<uint32_t, std::shared_ptr<const std::string>> names;
   for (auto& f : files_) {
@@ -291,6 +329,33 @@ void TXLSZipArchive::ReadLocalHeaders() {
     }
     l.name = shared;
     l.dataOffset = static_cast<int64_t>(offset) + kLocalSize + nameLength + extraLength;
+    const TCentralDirectoryFile& c = f->Central();
+    const bool sizesAgree =
+        (l.flags & kDeferredSizes) != 0 ||
+        (l.compressedSize == c.compressedSize && l.uncompressedSize == c.uncompressedSize);
+    if (*l.name != c.name || !sizesAgree) {
+      throw EXLSError(
+          Format("ZIP local header of %s does not match the central directory", c.name.c_str()));
+    }
+  }
+  RefuseOverlaps();
+}
+
+// Each member occupies its local header and its compressed data.
+void TXLSZipArchive::RefuseOverlaps() const {
+  std::vector<std::pair<int64_t, const TXLSZipFile*>> starts;
+  starts.reserve(files_.size());
+  for (const auto& f : files_)
+    starts.emplace_back(static_cast<int64_t>(f->Central().localHeaderOffset), f.get());
+  std::sort(starts.begin(), starts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 1; i < starts.size(); ++i) {
+    const TXLSZipFile& before = *starts[i - 1].second;
+    const int64_t end = before.Local().dataOffset + before.CompressedSize();
+    if (end > starts[i].first) {
+      throw EXLSError(Format("ZIP members %s and %s overlap", before.Name().c_str(),
+                             starts[i].second->Name().c_str()));
+    }
   }
 }
 
@@ -347,6 +412,8 @@ bool TXLSZipArchive::MeasureDeferredMember(TXLSZipFile& file) {
     TZipInflater inflater(*stream_, l.dataOffset, allowance);
     std::vector<uint8_t> sink(kInflateBufferSize);
     while (inflater.Read(sink.data(), sink.size()) > 0) {
+      // A member that expands beyond the ratio would be refused when read; measuring stops.
+      if (ExpandsTooFar(inflater.TotalIn(), inflater.TotalOut())) return false;
     }
     if (!inflater.Ended() || inflater.TotalIn() > 0xFFFFFFFF || inflater.TotalOut() > 0xFFFFFFFF)
       return false;

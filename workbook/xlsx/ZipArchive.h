@@ -3,10 +3,12 @@
 //
 // The archive's directory is found through the end-of-central-directory record, searched for in
 // three widening windows at the end of the file; without one, the archive is walked by its local
-// headers from offset 0. Members are looked up by their local names (ASCII letters without regard
-// to case) and read front to back: stored members straight from the archive, deflated members
-// through zlib's raw inflate. Sizes are 32-bit and the entry count 16-bit: ZIP64, multi-disk
-// archives, encryption and methods other than stored and deflated are not supported.
+// headers from offset 0. A damaged or hostile archive is refused rather than trusted: local
+// headers must agree with the central directory, members may not overlap, and what members
+// inflate to is bounded (see ZipArchive.cpp). Members are looked up by their local names (ASCII
+// letters without regard to case) and read front to back: stored members straight from the archive,
+// deflated members through zlib's raw inflate. Sizes are 32-bit and the entry count 16-bit: ZIP64,
+// multi-disk archives, encryption and methods other than stored and deflated are not supported.
 
 #include <cstdint>
 #include <memory>
@@ -131,11 +133,15 @@ class TXLSZipArchive {
   std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name);
 
   TStream& Stream() { return *stream_; }
+  // Counts bytes that member reads gave; fails with "ZIP archive inflates to more than %llu bytes"
+  // once all reads since OpenRead have given more than the archive's budget.
+  void CountDelivered(size_t bytes);
 
  private:
   bool FindEndRecord(uint8_t record[22]);
   void ReadCentralDirectory(const uint8_t endRecord[22]);
   void ReadLocalHeaders();
+  void RefuseOverlaps() const;
   void ScanLocalHeaders();
   // Finds where a deflated member found by the scan ends when its header defers the sizes.
   bool MeasureDeferredMember(TXLSZipFile& file);
@@ -143,6 +149,8 @@ class TXLSZipArchive {
   TStream* stream_ = nullptr;
   TMode mode_ = TMode::Closed;
   std::vector<std::unique_ptr<TXLSZipFile>> files_;
+  uint64_t delivered_ = 0;
+  uint64_t budget_ = 0;
 };
 
 // The archive as the package layer sees it.

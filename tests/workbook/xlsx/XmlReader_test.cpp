@@ -121,6 +121,49 @@ TEST(XmlScanner, MalformedPartsFail) {
   EXPECT_EQ(MessageOf([] { Scan("<a><b"); }), "Unexcpected end of file in XML");
 }
 
+TEST(XmlScanner, HostileShapesAreRefused) {
+  const auto nested = [](int depth, const std::string& name) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<" + name + ">";
+    for (int i = 0; i < depth; ++i) xml += "</" + name + ">";
+    return xml;
+  };
+  const auto declare = [](int count, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += " " + prefix + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+    return text;
+  };
+  const auto attributes = [&](int count, const std::string& prefix) {
+    return "<e" + declare(count, prefix) + "/>";
+  };
+  const std::string main = std::string(kSpreadsheetMLNamespace);
+  const std::string doctype = "Document type declarations (<!DOCTYPE) are not allowed in XML";
+  const std::string deep = "XML elements nested deeper than 256 levels";
+  const std::string manyAttributes = "XML element with more than 1024 attributes";
+  const std::string manyNamespaces = "XML with more than 256 namespace declarations in scope";
+  struct TCase {
+    std::string xml, message;
+  };
+  const TCase cases[] = {
+      // No entity of a document type is ever expanded: the declaration itself is refused.
+      {"<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaa\">]><x>&a;</x>", doctype},
+      {"<!doctype x><x/>", doctype},
+      {nested(256, "ab"), "(no error)"},
+      {nested(257, "ab"), deep},
+      {nested(257, "a"), deep},  // one-byte names take the short road
+      {attributes(1024, "a"), "(no error)"},
+      {attributes(1025, "a"), manyAttributes},
+      {"<r>" + attributes(256, "xmlns:p") + "</r>", "(no error)"},
+      {"<r>" + attributes(257, "xmlns:p") + "</r>", manyNamespaces},
+      // Declarations leave the scope with their element.
+      {"<r>" + attributes(200, "xmlns:p") + attributes(200, "xmlns:p") + "</r>", "(no error)"},
+      {"<r" + declare(200, "xmlns:q") + ">" + attributes(200, "xmlns:p") + "</r>", manyNamespaces},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageOf([&] { Scan(c.xml, main); }), c.message) << c.xml.substr(0, 60);
+}
+
 TEST(XmlScanner, ChunksEndOnlyAfterTags) {
   // Many elements across several chunks: nothing is lost or split at a chunk boundary.
   std::string xml = "<root>";

@@ -190,5 +190,92 @@ TEST(ZipArchive, TruncatedAndForeignBytesOpenWithWhatTheyHold) {
   }
 }
 
+// Opens the archive and reads the member to its end; the message of the failure, or "(no error)".
+std::string OpenAndRead(const std::string& archive, const std::string& name) {
+  return MessageOf([&] {
+    TMemoryStream stream(archive);
+    TXLSZipArchive zip;
+    zip.OpenRead(stream);
+    auto member = zip.OpenFile(name);
+    ReadAll(*member, 64);
+  });
+}
+
+TEST(ZipArchive, TheDirectoryMustAgreeWithTheMembers) {
+  // A member listed under another name, or with other sizes, than its local header gives.
+  const auto listedAs = [](const std::string& name, uint32_t compressed) {
+    return TZipBuilder()
+        .Add({"a.xml", "abc", 0, false, {}, false})
+        .ListAt(name, 0, compressed, 3)
+        .Build();
+  };
+  EXPECT_EQ(OpenAndRead(listedAs("b.xml", 3), "b.xml"),
+            "ZIP local header of b.xml does not match the central directory");
+  EXPECT_EQ(OpenAndRead(listedAs("a.xml", 2), "a.xml"),
+            "ZIP local header of a.xml does not match the central directory");
+  EXPECT_EQ(OpenAndRead(listedAs("a.xml", 3), "a.xml"), "(no error)");
+
+  // Two directory entries for one local header.
+  EXPECT_EQ(
+      OpenAndRead(TZipBuilder().Add("a.xml", "abc", 0).ListAt("a.xml", 0, 3, 3).Build(), "a.xml"),
+      "ZIP members a.xml and a.xml overlap");
+
+  // A member hidden inside the stored data of another, each with a sound local header: the kind
+  // of archive that makes a few bytes inflate many times over.
+  const std::string inner =
+      TZipBuilder().Add("inner.xml", kText, 8).WithoutCentralDirectory().Build();
+  const std::string nested =
+      TZipBuilder()
+          .Add("outer.xml", inner, 0)
+          .ListAt("inner.xml", 30 + 9, static_cast<uint32_t>(inner.size() - 30 - 9),
+                  static_cast<uint32_t>(kText.size()), 8)
+          .Build();
+  EXPECT_EQ(OpenAndRead(nested, "inner.xml"), "ZIP members outer.xml and inner.xml overlap");
+}
+
+TEST(ZipArchive, InflationIsBounded) {
+  // 20 MB that deflate to 20 KB: refused early, after little output.
+  const std::string bomb = TZipBuilder().Add("bomb.xml", std::string(20 << 20, '<')).Build();
+  ASSERT_LT(bomb.size(), 40000u);
+  size_t given = 0;
+  EXPECT_EQ(MessageOf([&] {
+              TMemoryStream stream(bomb);
+              TXLSZipArchive zip;
+              zip.OpenRead(stream);
+              auto member = zip.OpenFile("bomb.xml");
+              std::string buffer(65536, '\0');
+              while (size_t n = member->Read(buffer.data(), buffer.size())) given += n;
+            }),
+            "ZIP file bomb.xml inflates more than 100-fold");
+  EXPECT_LT(given, 1u << 20);
+
+  // A part that compresses as well as real ones do reads whole.
+  std::string rows;
+  for (int r = 1; rows.size() < 400000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 37 % 1000) + "</v></c></row>";
+  EXPECT_TRUE(ReadMember(TZipBuilder().Add("rows.xml", rows).Build(), "rows.xml") == rows);
+
+  // All reads of one opened archive together, re-reads included, give at most 100 times its size
+  // (at least 64 MiB): a workbook that names one part a thousand times cannot read it a thousand
+  // times.
+  const std::string archive = TZipBuilder().Add("a.xml", std::string(1 << 20, 'a'), 0).Build();
+  TMemoryStream stream(archive);
+  TXLSZipArchive zip;
+  zip.OpenRead(stream);
+  int reads = 0;
+  const std::string message = MessageOf([&] {
+    std::string buffer(1 << 20, '\0');
+    for (;; ++reads) {
+      auto member = zip.OpenFile("a.xml");
+      while (member->Read(buffer.data(), buffer.size()) > 0) {
+      }
+    }
+  });
+  EXPECT_EQ(message,
+            "ZIP archive inflates to more than " + std::to_string(100 * archive.size()) + " bytes");
+  EXPECT_EQ(reads, 100);
+}
+
 }  // namespace
 }  // namespace vantrel

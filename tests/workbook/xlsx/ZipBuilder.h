@@ -60,6 +60,13 @@ class TZipBuilder {
     comment_ = std::move(comment);
     return *this;
   }
+  // An extra central-directory entry, written after those of the members, that points at
+  // `offset` with the given name and sizes: a directory that lies about the members.
+  TZipBuilder& ListAt(const std::string& name, uint32_t offset, uint32_t compressedSize,
+                      uint32_t uncompressedSize, uint16_t method = 0) {
+    extra_.push_back({name, offset, compressedSize, uncompressedSize, method});
+    return *this;
+  }
   TZipBuilder& WithoutCentralDirectory() {
     central_ = false;
     return *this;
@@ -114,6 +121,23 @@ class TZipBuilder {
       directory += m.name;
     }
     if (!central_) return out;
+    for (const auto& e : extra_) {
+      ++listed;
+      PutU32(directory, 0x02014B50);
+      PutU16(directory, 20);
+      PutU16(directory, 20);
+      PutU16(directory, 0);
+      PutU16(directory, e.method);
+      PutU32(directory, 0);
+      PutU32(directory, 0);
+      PutU32(directory, e.compressedSize);
+      PutU32(directory, e.uncompressedSize);
+      PutU16(directory, static_cast<uint32_t>(e.name.size()));
+      for (int k = 0; k < 4; ++k) PutU16(directory, 0);
+      PutU32(directory, 0);
+      PutU32(directory, e.offset);
+      directory += e.name;
+    }
     const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
     out += directory;
     PutU32(out, 0x06054B50);
@@ -129,7 +153,13 @@ class TZipBuilder {
   }
 
  private:
+  struct TExtraEntry {
+    std::string name;
+    uint32_t offset, compressedSize, uncompressedSize;
+    uint16_t method;
+  };
   std::vector<TZipMember> members_;
+  std::vector<TExtraEntry> extra_;
   std::string comment_;
   bool central_ = true;
 };
