@@ -14,6 +14,30 @@ size_t CharBytes(unsigned char lead) {
   return 1;
 }
 
+// Where the separator begins in the line, found in one pass over it (Knuth-Morris-Pratt): a long
+// separator against a long line costs their lengths added, not multiplied. Entry i is true when
+// the separator starts at byte i; the table has one entry past the end of the line.
+std::vector<bool> SeparatorStarts(std::string_view line, std::string_view separator) {
+  std::vector<bool> starts(line.size() + 1);
+  const size_t m = separator.size();
+  if (m == 0 || m > line.size()) return starts;
+  std::vector<size_t> border(m);  // longest proper border of each prefix of the separator
+  for (size_t i = 1, k = 0; i < m; ++i) {
+    while (k && separator[i] != separator[k]) k = border[k - 1];
+    if (separator[i] == separator[k]) ++k;
+    border[i] = k;
+  }
+  for (size_t i = 0, k = 0; i < line.size(); ++i) {
+    while (k && line[i] != separator[k]) k = border[k - 1];
+    if (line[i] == separator[k]) ++k;
+    if (k == m) {
+      starts[i + 1 - m] = true;
+      k = border[k - 1];
+    }
+  }
+  return starts;
+}
+
 bool IsBlank(std::string_view line) {
   for (unsigned char ch : line)
     if (ch > 32) return false;
@@ -70,9 +94,14 @@ std::vector<std::string> SplitCustomGoodsRecord(std::string_view line, std::stri
     if (static_cast<int>(fields.size()) < kCustomGoodsFieldCount) fields.push_back(field);
     field.clear();
   };
+  // The walk goes by characters and the separator is whole characters, so a match found at a
+  // character's first byte is a match of characters.
+  const std::vector<bool> starts = SeparatorStarts(line, separator);
+  // Whether the separator follows at byte p; an empty separator follows everywhere.
+  auto separatorAt = [&](size_t p) { return separator.empty() || starts[p]; };
   size_t i = 0;
   while (i < line.size()) {
-    if (!quoted && !separator.empty() && line.substr(i).starts_with(separator)) {
+    if (!quoted && !separator.empty() && starts[i]) {
       complete();
       i += separator.size();
       continue;
@@ -81,7 +110,7 @@ std::vector<std::string> SplitCustomGoodsRecord(std::string_view line, std::stri
     if (line[i] == '"') {
       if (!quoted) {
         quoted = true;
-      } else if (line.substr(i + 1).starts_with(separator) || i + 1 == line.size()) {
+      } else if (separatorAt(i + 1) || i + 1 == line.size()) {
         quoted = false;
       } else {
         field += '"';

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace vantrel {
 namespace {
 
@@ -44,6 +46,10 @@ TEST(CustomGoodsFile, RecordSplitting) {
       {"中@文@字", "@", {"中", "文", "字"}},
       // Multi-character separators of Chinese characters.
       {"甲分隔乙分隔丙", "分隔", {"甲", "乙", "丙"}},
+      // Overlapping occurrences: the walk takes the first and goes on after it, so the second
+      // one, begun inside the first, is no separator.
+      {"a~~~b", "~~", {"a", "~b"}},
+      {"xabababy", "aba", {"x", "baby"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SplitCustomGoodsRecord(c.line, c.separator), c.fields) << c.line;
@@ -55,6 +61,22 @@ TEST(CustomGoodsFile, FieldsBeyondTheSeventeenthAreDropped) {
   const Fields fields = SplitCustomGoodsRecord(line, "|");
   ASSERT_EQ(fields.size(), 17u);
   EXPECT_EQ(fields.back(), "17");
+}
+
+// A file made to be slow: a separator of 200,000 characters that a record of 2,000,000 characters
+// matches up to its last character almost everywhere. Finding the separator costs the lengths
+// added, not multiplied, so the file parses at once.
+TEST(CustomGoodsFile, LongSeparatorAgainstLongRecord) {
+  const std::string separator = std::string(199999, 'a') + "b";
+  const std::string record = std::string(2000000, 'a') + "b";
+  const std::string text = "{商品编码}\"" + separator + "\"\nx\ny\n" + record + "\n";
+  const auto start = std::chrono::steady_clock::now();
+  const auto file = ParseCustomGoods(text);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->records.size(), 1u);
+  EXPECT_EQ(file->records[0], (Fields{std::string(2000000 - 199999, 'a'), ""}));
+  EXPECT_LT(took.count(), 5.0);
 }
 
 TEST(CustomGoodsFile, HeaderRulesDecideAcceptance) {
