@@ -110,7 +110,7 @@ void TBiffRecordReader::ReadBiff4() {
         HandleRk();
         break;
       case kLabel:
-        if (U16(2) <= TXLSCellStore::kMaxCol)
+        if (CanStore(U16(2), U16(0)))
           cells_->StoreString(U16(2), U16(0), Text8At(8, U16(6)),
                               static_cast<uint16_t>(U16(4) + 1));
         break;

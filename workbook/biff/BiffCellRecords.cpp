@@ -17,14 +17,20 @@ using namespace biff;
 
 namespace {
 
-// Cells outside the store's range (a column beyond XFD) cannot be held; they are passed over.
-bool Fits(int col) {
-  return col <= TXLSCellStore::kMaxCol;
-}
-
 constexpr int64_t kMaxBiffRow = 0xFFFF;
 
 }  // namespace
+
+// Cells outside the store's range (a column beyond XFD) cannot be held; they are passed over.
+// A cell left of the last one its row holds makes the store rebuild the row, at a cost that
+// grows with the row: files write cells left to right, so this is rare, and a file made of cells
+// in reverse order runs out of budget instead of taking hours.
+bool TBiffRecordReader::CanStore(int col, int row) {
+  if (col > TXLSCellStore::kMaxCol) return false;
+  const int covered = cells_->RowColumnCount(row);
+  if (col < covered) Spend(workLeft_, static_cast<size_t>(covered), "cells out of column order");
+  return true;
+}
 
 // The declared area is capped at what a worksheet of this format can hold: cell records carry a
 // 16-bit row, so no row beyond 65535 can have a cell, and a larger promise would only make the
@@ -63,7 +69,7 @@ void TBiffRecordReader::HandleRow() {
 }
 
 void TBiffRecordReader::HandleBlank() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   cells_->StoreBlank(U16(2), U16(0), static_cast<uint16_t>(U16(4) + 1));
 }
 
@@ -71,17 +77,17 @@ void TBiffRecordReader::HandleMulBlank() {
   if (!cells_ || length_ < 6) return;
   const int row = U16(0), first = U16(2);
   const int n = (length_ - 6) / 2;
-  for (int i = 0; i < n && Fits(first + i); ++i)
+  for (int i = 0; i < n && CanStore(first + i, row); ++i)
     cells_->StoreBlank(first + i, row, static_cast<uint16_t>(U16(4 + 2 * size_t(i)) + 1));
 }
 
 void TBiffRecordReader::HandleNumber() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   cells_->StoreNumber(U16(2), U16(0), F64(6), static_cast<uint16_t>(U16(4) + 1));
 }
 
 void TBiffRecordReader::HandleRk() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   cells_->StoreNumber(U16(2), U16(0), RkValue(U32(6)), static_cast<uint16_t>(U16(4) + 1));
 }
 
@@ -89,14 +95,14 @@ void TBiffRecordReader::HandleMulRk() {
   if (!cells_ || length_ < 6) return;
   const int row = U16(0), first = U16(2);
   const int n = (length_ - 6) / 6;
-  for (int i = 0; i < n && Fits(first + i); ++i) {
+  for (int i = 0; i < n && CanStore(first + i, row); ++i) {
     const size_t at = 4 + 6 * size_t(i);
     cells_->StoreNumber(first + i, row, RkValue(U32(at + 2)), static_cast<uint16_t>(U16(at) + 1));
   }
 }
 
 void TBiffRecordReader::HandleLabel() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   const size_t count = U16(6);
   std::string text;
   if (version_ >= xvExcel97) {
@@ -112,7 +118,7 @@ void TBiffRecordReader::HandleLabel() {
 }
 
 void TBiffRecordReader::HandleLabelSst() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   const uint32_t index = U32(6);
   const uint16_t style = static_cast<uint16_t>(U16(4) + 1);
   // An index beyond the table gives an empty string rather than a reference to nothing. (No
@@ -124,7 +130,7 @@ void TBiffRecordReader::HandleLabelSst() {
 }
 
 void TBiffRecordReader::HandleBoolErr() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   const uint16_t style = static_cast<uint16_t>(U16(4) + 1);
   if (body_[7])
     cells_->StoreError(U16(2), U16(0), ErrorCodeFromXls(body_[6]), style);
@@ -134,7 +140,7 @@ void TBiffRecordReader::HandleBoolErr() {
 
 // BIFF2 cells: row, column, three attribute bytes, then the value; they carry no XF index.
 void TBiffRecordReader::HandleBiff2Cell() {
-  if (!cells_ || !Fits(U16(2))) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   const int row = U16(0), col = U16(2);
   switch (id_) {
     case kBlank2:

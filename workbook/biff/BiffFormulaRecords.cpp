@@ -114,10 +114,38 @@ void TBiffRecordReader::ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelpe
   }
 }
 
+// SHRFMLA: its range (first and last row, first and last column), 2 bytes passed over, the token
+// count and the tokens; bytes after the tokens are read past.
+void TBiffRecordReader::AddSharedFormula(const std::vector<uint8_t>& body) {
+  if (body.size() < 10) return;
+  const size_t count = std::min<size_t>(Get16(body.data() + 8), body.size() - 10);
+  const int lastRow = Get16(body.data() + 2);
+  const int reach =
+      sharedFormulas_.empty() ? lastRow : std::max(sharedFormulas_.back().reach, lastRow);
+  sharedFormulas_.push_back({Get16(body.data()), lastRow, body[4], body[5],
+                             std::string(reinterpret_cast<const char*>(body.data() + 10), count),
+                             reach});
+}
+
+// The first shared formula whose range holds the anchor cell. The entries whose rows all lie
+// above the anchor form a prefix of the list that is skipped by a binary search (in a file
+// written row by row that is nearly all of them); every entry looked at after it is drawn from
+// the work budget.
+const TBiffRecordReader::TSharedFormula* TBiffRecordReader::FindSharedFormula(int row, int col) {
+  auto it = std::partition_point(sharedFormulas_.begin(), sharedFormulas_.end(),
+                                 [row](const TSharedFormula& s) { return s.reach < row; });
+  for (; it != sharedFormulas_.end(); ++it) {
+    Spend(workLeft_, 1, "shared formulas");
+    if (row >= it->firstRow && row <= it->lastRow && col >= it->firstCol && col <= it->lastCol)
+      return &*it;
+  }
+  return nullptr;
+}
+
 void TBiffRecordReader::HandleFormula() {
   if (!cells_) return;
   const int row = U16(0), col = U16(2);
-  if (col > TXLSCellStore::kMaxCol) return;
+  if (!CanStore(col, row)) return;
   const uint8_t* value = body_.data() + 6;
   const uint16_t flags = U16(14);
   // BIFF3 and BIFF4 formulas lack the 4-byte field before the token count.
@@ -139,24 +167,19 @@ void TBiffRecordReader::HandleFormula() {
     if (const uint16_t next = stream_.PeekId(); next == kShrFmla || next == kShrFmla2) {
       uint16_t id;
       ReadNextRecord(extra_, id);
-      if (extra_.size() >= 10) {
-        const size_t count = std::min<size_t>(Get16(extra_.data() + 8), extra_.size() - 10);
-        sharedFormulas_.push_back(
-            {Get16(extra_.data()), Get16(extra_.data() + 2), extra_[4], extra_[5],
-             std::string(reinterpret_cast<const char*>(extra_.data() + 10), count)});
-      }
+      AddSharedFormula(extra_);
     }
     const int anchorRow = U16(tokensAt + 1), anchorCol = U16(tokensAt + 3);
-    const auto it = std::find_if(sharedFormulas_.begin(), sharedFormulas_.end(), [&](auto& s) {
-      return anchorRow >= s.firstRow && anchorRow <= s.lastRow && anchorCol >= s.firstCol &&
-             anchorCol <= s.lastCol;
-    });
-    if (it == sharedFormulas_.end())
+    const TSharedFormula* shared = FindSharedFormula(anchorRow, anchorCol);
+    if (!shared)
       throw EXLSError(Format("Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
                              CellRef(col, row).c_str()));
     // The shared tokens are kept as the range stores them, with the anchor cell as reference;
-    // they are relative to the cell that holds them.
-    f.SetTokens(it->tokens);
+    // they are relative to the cell that holds them. Every cell gets a copy: the copies are
+    // drawn from the work budget, so one long SHRFMLA shared by thousands of small FORMULA
+    // records cannot turn a small file into a huge store.
+    Spend(copiesLeft_, shared->tokens.size(), "shared formulas");
+    f.SetTokens(shared->tokens);
     f.formulaType = ftShared;
     f.hasRef = true;
     f.refCol = anchorCol;
@@ -229,7 +252,7 @@ void TBiffRecordReader::HandleFormula() {
 // BIFF2 FORMULA: row, column, three attribute bytes, the cached value at 7, tokens after a
 // one-byte count at 16.
 void TBiffRecordReader::HandleBiff2Formula() {
-  if (!cells_ || U16(2) > TXLSCellStore::kMaxCol) return;
+  if (!cells_ || !CanStore(U16(2), U16(0))) return;
   const uint8_t* value = body_.data() + 7;
   TXLSFormulaHelper& f = cells_->PendingFormula();
   f.Clear();

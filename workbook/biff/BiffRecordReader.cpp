@@ -21,6 +21,16 @@ namespace {
 
 constexpr const char* kDefaultPassword = "VelvetSweatshop";
 
+// The budgets of a read, so many units per byte of the workbook stream with a floor for small
+// files. Work: a column passed in a row rebuild, or a shared formula looked at. Copies: a token
+// byte copied into a cell from a shared formula. Files written by spreadsheet programs spend a
+// small part of them (the heaviest file we know, with shared formulas of 900 token bytes, spends
+// 1.4 copy units per byte); a file made to be slow or to blow up runs out within seconds.
+constexpr size_t kWorkPerByte = 16;
+constexpr size_t kWorkFloor = size_t{1} << 20;
+constexpr size_t kCopiesPerByte = 32;
+constexpr size_t kCopiesFloor = size_t{16} << 20;
+
 // Case-insensitive comparison of sheet names (ASCII, Latin-1, Greek and Cyrillic letters).
 char32_t FoldCase(char32_t c) {
   if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
@@ -113,6 +123,8 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
   if (data) stream_.SetSourceData(std::move(*data));
   version_ = stream_.Open(fileName);
   wb_.SetVersion(version_);
+  workLeft_ = kWorkPerByte * stream_.Size() + kWorkFloor;
+  copiesLeft_ = kCopiesPerByte * stream_.Size() + kCopiesFloor;
   maxRecord_ = version_ >= xvExcel97 ? 8224 : 2080;
   body_.assign(maxRecord_ + kBodySlack, 0);
   bodyDirty_ = 0;
@@ -133,6 +145,12 @@ void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* 
   }
   stream_.Close();
   if (!sawBof_) throw EXLSError("The file is not an Excel workbook");
+}
+
+void TBiffRecordReader::Spend(size_t& budget, size_t units, const char* what) {
+  if (units > budget)
+    throw EXLSError(Format("The file needs too much work to read for its size (%s)", what));
+  budget -= units;
 }
 
 void TBiffRecordReader::ReadRecordBody() {

@@ -43,6 +43,7 @@ class TBiffRecordReader {
   struct TSharedFormula {
     int firstRow, lastRow, firstCol, lastCol;
     std::string tokens;
+    int reach;  // the largest last row of this entry and every entry before it
   };
   struct TSheetName {
     std::string name;
@@ -81,6 +82,8 @@ class TBiffRecordReader {
   void HandleFormula();
   void HandleBiff2Formula();
   bool ReadStringResult(std::string& text);  // false when no STRING record follows
+  void AddSharedFormula(const std::vector<uint8_t>& body);
+  const TSharedFormula* FindSharedFormula(int row, int col);
   void ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelper& f);
   void ReadNextRecord(std::vector<uint8_t>& body, uint16_t& id);
 
@@ -99,6 +102,13 @@ class TBiffRecordReader {
 
   // Helpers.
   TXLSCellStore* Cells() const { return cells_; }
+  // True when a cell at the column can be stored; draws the cost of a row rebuild (a cell left
+  // of the row's last one) from the work budget.
+  bool CanStore(int col, int row);
+  // Work that grows faster than the file (row rebuilds, shared-formula lookups, and the tokens
+  // those copy) is drawn from budgets that follow the size of the workbook stream; a file that
+  // needs more fails with a clear message instead of running for hours or filling the memory.
+  void Spend(size_t& budget, size_t units, const char* what);
   uint16_t U16(size_t at) const;
   uint32_t U32(size_t at) const;
   double F64(size_t at) const;
@@ -124,6 +134,8 @@ class TBiffRecordReader {
   uint16_t id_ = 0;
   uint16_t length_ = 0;
   int recordNumber_ = 0;
+  size_t workLeft_ = 0;    // row rebuilds and shared-formula lookups
+  size_t copiesLeft_ = 0;  // token bytes copied from shared formulas
   int sheetIndex_ = -1;
   int substreamIndex_ = -1;
   bool inWorksheet_ = false;
