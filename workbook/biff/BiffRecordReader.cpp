@@ -466,7 +466,9 @@ void TBiffRecordReader::HandleDrawingGroup() {
     uint8_t head[8] = {};
     size_t got = firstLength >= 8 ? stream_.ReadBody(head, 8) : 0;
     if (got == 8) {
+      // The length the container header declares, but no more than the stream still holds.
       size_t remaining = head[4] | head[5] << 8 | head[6] << 16 | size_t{head[7]} << 24;
+      remaining = std::min(remaining, stream_.Size() - stream_.Position());
       if (extra_.size() < 8224) extra_.resize(8224);
       while (remaining) {
         const size_t k = std::min<size_t>(remaining, 8224);
