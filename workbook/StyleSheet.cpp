@@ -2,13 +2,6 @@
 
 namespace vantrel {
 
-int TStyleSheet::FindOrAddFont(const TXLSFont& font) {
-  for (size_t i = 0; i < fonts.size(); ++i)
-    if (fonts[i] == font) return static_cast<int>(i);
-  fonts.push_back(font);
-  return static_cast<int>(fonts.size() - 1);
-}
-
 void TStyleSheet::Complete() {
   if (fonts.empty()) {
     TXLSFont f;

@@ -94,8 +94,6 @@ class TStyleSheet {
   std::vector<TXLSBorder> borders;
   std::vector<uint32_t> palette;  // indexed colours as ARGB; empty for the default palette
 
-  // The index of an equal font, or a new one at the end.
-  int FindOrAddFont(const TXLSFont& font);
   // Overwrites the entry at `index`, or appends when `index` is the size of the list.
   template <class T>
   static void Put(std::vector<T>& list, size_t index, const T& value) {

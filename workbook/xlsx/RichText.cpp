@@ -1,5 +1,7 @@
 #include "workbook/xlsx/RichText.h"
 
+#include <functional>
+
 #include "workbook/StyleSheet.h"
 
 namespace vantrel {
@@ -16,7 +18,46 @@ uint32_t Utf16Length(const std::string& s) {
   return n;
 }
 
+size_t HashOf(const TXLSFont& f) {
+  // Equal fonts hash alike: a size or tint of -0 compares equal to 0, so both hash as 0.
+  const auto number = [](double x) { return std::hash<double>()(x == 0 ? 0.0 : x); };
+  size_t h = std::hash<std::string>()(f.name);
+  const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+  mix(number(f.size));
+  mix(f.color.kind);
+  mix(f.color.value);
+  mix(number(f.color.tint));
+  mix(static_cast<size_t>(f.bold) | f.italic << 1 | f.strikeOut << 2 | f.outline << 3 |
+      f.shadow << 4 | f.condense << 5 | f.extend << 6);
+  mix(f.underline);
+  mix(f.script);
+  mix(static_cast<size_t>(f.family));
+  mix(static_cast<size_t>(f.charset));
+  mix(f.scheme);
+  return h;
+}
+
 }  // namespace
+
+TFontIndex::TFontIndex(TStyleSheet& styles) : styles_(styles) {
+  for (size_t i = 0; i < styles.fonts.size(); ++i)
+    positions_.emplace(HashOf(styles.fonts[i]), static_cast<int>(i));
+}
+
+int TFontIndex::FindOrAdd(const TXLSFont& font) {
+  const size_t hash = HashOf(font);
+  int first = -1;
+  const auto [from, to] = positions_.equal_range(hash);
+  for (auto it = from; it != to; ++it) {
+    if (styles_.fonts[static_cast<size_t>(it->second)] == font && (first < 0 || it->second < first))
+      first = it->second;
+  }
+  if (first >= 0) return first;
+  styles_.fonts.push_back(font);
+  const int added = static_cast<int>(styles_.fonts.size() - 1);
+  positions_.emplace(hash, added);
+  return added;
+}
 
 TXmlBase* TCT_RElt::HandleElement(TXmlDriver& reader) {
   if (!reader.HasPrefix()) {
@@ -84,7 +125,7 @@ std::string TCT_Rst::Text() const {
   return joined;
 }
 
-int TCT_Rst::AppendTo(TSharedStringTable& strings, TStyleSheet& styles) const {
+int TCT_Rst::AppendTo(TSharedStringTable& strings, TFontIndex& fonts) const {
   if (runCount_ == 0) return strings.AppendString(text_);
   std::string joined;
   std::vector<TFontRun> formatting;
@@ -93,7 +134,7 @@ int TCT_Rst::AppendTo(TSharedStringTable& strings, TStyleSheet& styles) const {
     const TCT_RElt& run = runs_[i];
     if (i > 0 || run.hasProperties) {
       const uint32_t font =
-          run.hasProperties ? static_cast<uint32_t>(styles.FindOrAddFont(run.properties.font)) : 0;
+          run.hasProperties ? static_cast<uint32_t>(fonts.FindOrAdd(run.properties.font)) : 0;
       formatting.push_back({length, font});
     }
     joined += run.text;

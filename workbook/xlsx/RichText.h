@@ -4,6 +4,7 @@
 // phonetic properties. A phonetic run keeps its t to itself: its text never joins the string.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "workbook/SharedStrings.h"
@@ -12,6 +13,22 @@
 namespace vantrel {
 
 class TStyleSheet;
+struct TXLSFont;
+
+// Finds a font in the style sheet, or adds it at the end, in constant time: the fonts of
+// formatted strings are looked up once per run, and a shared-strings part can hold millions of
+// runs. The index covers the fonts present when it is made and those it adds; nothing else may
+// change the font list meanwhile.
+class TFontIndex {
+ public:
+  explicit TFontIndex(TStyleSheet& styles);
+  // The position of the first font equal to `font`, or of a copy added at the end.
+  int FindOrAdd(const TXLSFont& font);
+
+ private:
+  TStyleSheet& styles_;
+  std::unordered_multimap<size_t, int> positions_;  // by the hash of the font
+};
 
 class TCT_RElt final : public TXmlBase {
  public:
@@ -40,7 +57,7 @@ class TCT_Rst final : public TXmlBase {
   // Adds the item to the table: plain text, or the runs as a formatted string whose run fonts are
   // found in (or added to) the style sheet. The first run, when it has no properties, is the
   // unformatted start of the string.
-  int AppendTo(TSharedStringTable& strings, TStyleSheet& styles) const;
+  int AppendTo(TSharedStringTable& strings, TFontIndex& fonts) const;
 
  private:
   class TPhoneticRun final : public TXmlBase {

@@ -19,6 +19,18 @@ constexpr std::string_view kDrawingMLNamespace =
 constexpr std::string_view kChartNamespace =
     "http://schemas.openxmlformats.org/drawingml/2006/chart";
 
+// A cell stored inside the columns its row already covers makes the store rebuild the row, at a
+// cost of the row's width: a row whose cells arrive from right to left costs its width squared.
+// Real sheets deliver cells left to right; a sheet may spend 4 M column rebuilds plus 64 per
+// cell stored on cells out of order before the read is refused.
+constexpr uint64_t kFreeRebuiltColumns = 4u << 20;
+constexpr uint64_t kRebuiltColumnsPerCell = 64;
+
+// Looking a cell up among the array and data-table areas costs one test per area. Once a sheet
+// has spent this many tests, the areas are dropped: their remaining cells are stored with their
+// own values, which give the same text as the area's results.
+constexpr uint64_t kMaxAreaChecks = 1u << 28;
+
 uint8_t ErrorCode(std::string_view text) {
   const int code = ErrorCodeFromText(text);
   return code < 0 ? 0 : static_cast<uint8_t>(code);
@@ -83,6 +95,10 @@ class TCT_Chartsheet final : public TXmlBase {
 void TXlsxWorksheetReader::ReadWorksheet(const std::string& id, TWorksheetData& sheet) {
   sharedFormulas_.clear();
   areas_.clear();
+  areaChecks_ = 0;
+  areasGivenUp_ = false;
+  cellsStored_ = 0;
+  rebuiltColumns_ = 0;
   sheet_ = &sheet;
   nextRow_ = 0;
   lastCol_ = -1;
@@ -197,16 +213,15 @@ void TXlsxWorksheetReader::CellEnded(TCT_Cell& cell) {
   }
   lastCol_ = col;
   lastCellRow_ = row;
+  CountOutOfOrder(col, row);
 
   if (cell.formula.Assigned()) {
     StoreFormulaCell(cell, col, row);
     return;
   }
-  for (const auto& area : areas_) {
-    if (area.area.Contains(col, row)) {
-      StoreAreaMember(cell, col, row, area);
-      return;
-    }
+  if (const TFormulaArea* area = AreaOf(col, row)) {
+    StoreAreaMember(cell, col, row, *area);
+    return;
   }
   TXLSCellStore& cells = sheet_->Cells();
   const uint16_t style = cell.style;
@@ -237,6 +252,30 @@ void TXlsxWorksheetReader::CellEnded(TCT_Cell& cell) {
   } else {
     cells.StoreBlank(col, row, style);
   }
+}
+
+void TXlsxWorksheetReader::CountOutOfOrder(int col, int row) {
+  ++cellsStored_;
+  const int covered = sheet_->Cells().RowColumnCount(row);
+  if (col >= covered) return;
+  rebuiltColumns_ += static_cast<uint64_t>(covered);
+  if (rebuiltColumns_ > kFreeRebuiltColumns + kRebuiltColumnsPerCell * cellsStored_) {
+    throw EXLSError(
+        Format("Too many cells out of order in worksheet \"%s\"", sheet_->Name().c_str()));
+  }
+}
+
+const TXlsxWorksheetReader::TFormulaArea* TXlsxWorksheetReader::AreaOf(int col, int row) {
+  if (areas_.empty()) return nullptr;
+  areaChecks_ += areas_.size();
+  if (areaChecks_ > kMaxAreaChecks) {
+    areas_.clear();
+    areasGivenUp_ = true;
+    return nullptr;
+  }
+  for (const auto& area : areas_)
+    if (area.area.Contains(col, row)) return &area;
+  return nullptr;
 }
 
 void TXlsxWorksheetReader::SetCachedResult(TCT_Cell& cell) {
@@ -287,7 +326,7 @@ void TXlsxWorksheetReader::StoreFormulaCell(TCT_Cell& cell, int col, int row) {
   switch (formula.type) {
     case ftArray: {
       TFormulaArea area;
-      if (ParseArea(formula.ref, area.area) && !area.area.IsSingleCell()) {
+      if (!areasGivenUp_ && ParseArea(formula.ref, area.area) && !area.area.IsSingleCell()) {
         area.masterCol = col;
         area.masterRow = row;
         areas_.push_back(area);
@@ -298,7 +337,7 @@ void TXlsxWorksheetReader::StoreFormulaCell(TCT_Cell& cell, int col, int row) {
     }
     case ftDataTable: {
       TFormulaArea area;
-      if (ParseArea(formula.ref, area.area) && !area.area.IsSingleCell()) {
+      if (!areasGivenUp_ && ParseArea(formula.ref, area.area) && !area.area.IsSingleCell()) {
         area.dataTable = true;
         area.masterCol = col;
         area.masterRow = row;

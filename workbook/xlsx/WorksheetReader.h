@@ -55,6 +55,12 @@ class TXlsxWorksheetReader {
   static void CellEndedCallback(void* user, TCT_Cell& cell);
   static void RowEndedCallback(void* user, TCT_Row& row);
   void CellEnded(TCT_Cell& cell);
+  // Counts the cost of a cell that lands inside the columns its row already covers: the store
+  // then rebuilds the whole row. Fails once a sheet's cells have cost far more than cells in
+  // order ever do.
+  void CountOutOfOrder(int col, int row);
+  // The registered array or data-table area that holds the cell, if any.
+  const TFormulaArea* AreaOf(int col, int row);
   void RowEnded(TCT_Row& row);
   void StoreFormulaCell(TCT_Cell& cell, int col, int row);
   void StoreAreaMember(TCT_Cell& cell, int col, int row, const TFormulaArea& area);
@@ -74,6 +80,12 @@ class TXlsxWorksheetReader {
   // Formula bookkeeping of the sheet being read.
   std::unordered_map<int, TSharedFormula> sharedFormulas_;
   std::vector<TFormulaArea> areas_;
+  // Work spent on looking cells up among the areas; past a bound, areas are no longer kept.
+  uint64_t areaChecks_ = 0;
+  bool areasGivenUp_ = false;
+  // Cells stored in the sheet, and the row columns rebuilt for cells stored out of order.
+  uint64_t cellsStored_ = 0;
+  uint64_t rebuiltColumns_ = 0;
 
   // Positions for rows and cells that do not state them.
   int nextRow_ = 0;

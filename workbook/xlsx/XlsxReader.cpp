@@ -13,6 +13,10 @@ namespace vantrel {
 
 namespace {
 
+// Every sheet entry becomes a worksheet with its own cell store before any sheet is read; a
+// workbook part of a few megabytes could otherwise list millions of them.
+constexpr size_t kMaxSheets = 65535;
+
 void ReadOver(std::unique_ptr<TReadStream> stream, TXLSErrorManager& errors) {
   if (!stream) return;
   TXmlSkip root;
@@ -23,7 +27,7 @@ void ReadOver(std::unique_ptr<TReadStream> stream, TXLSErrorManager& errors) {
 
 class TCT_Sst final : public TXmlBase {
  public:
-  TCT_Sst(TSharedStringTable& strings, TStyleSheet& styles) : strings_(strings), styles_(styles) {}
+  TCT_Sst(TSharedStringTable& strings, TStyleSheet& styles) : strings_(strings), fonts_(styles) {}
   TXmlBase* HandleElement(TXmlDriver& r) override {
     if (!r.HasPrefix() && r.SumHash() == 220 && r.LocalName() == "si") {
       item_.Reset();
@@ -42,13 +46,13 @@ class TCT_Sst final : public TXmlBase {
     }
   }
   void ChildEnded(TXmlDriver&) override {
-    if (item_.Assigned()) item_.AppendTo(strings_, styles_);
+    if (item_.Assigned()) item_.AppendTo(strings_, fonts_);
     item_.ClearAssigned();
   }
 
  private:
   TSharedStringTable& strings_;
-  TStyleSheet& styles_;
+  TFontIndex fonts_;
   TCT_Rst item_;
   TXmlSkip skip_;
 };
@@ -140,6 +144,8 @@ class TCT_Workbook final : public TXmlBase {
       const std::string_view n = r.LocalName();
       if (inSheets_) {
         if (n == "sheet") {
+          if (sheets_.size() == kMaxSheets)
+            throw EXLSError(Format("More than %d sheets in workbook", int{kMaxSheets}));
           sheets_.emplace_back();
           return &sheet_;
         }

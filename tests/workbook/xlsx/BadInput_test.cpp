@@ -8,6 +8,7 @@
 
 #include "workbook/XLSError.h"
 #include "workbook/XLSReader.h"
+#include "workbook/xlsx/CellReference.h"
 #include "workbook/xlsx/XlsxReader.h"
 #include "workbook/xlsx/ZipBuilder.h"
 
@@ -123,6 +124,34 @@ TEST(BadInput, NonsenseAndAbsurdHeaders) {
   TXlsxBuilder big;
   big.Sheet("S", "<sheetData>" + std::string(2000000, ' ') + "</sheetData>");
   EXPECT_EQ(TryRead(big.Build()), "Unexcpected end of file in XML");
+}
+
+TEST(BadInput, CellsOutOfOrderCostBoundedWork) {
+  // Cells from right to left make the store rebuild their row for each cell: a few rows like that
+  // read whole, a row as wide as a sheet is refused instead of costing its width squared.
+  const auto reversedRows = [](int rows, int columns) {
+    std::string data = "<sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+      data += "<row r=\"" + std::to_string(r) + "\">";
+      for (int c = columns - 1; c >= 0; --c)
+        data += "<c r=\"" + CellReferenceText(c, r - 1) + "\"><v>" + std::to_string(c) + "</v></c>";
+      data += "</row>";
+    }
+    return TXlsxBuilder().Sheet("S", data + "</sheetData>").Build();
+  };
+  std::string content;
+  EXPECT_EQ(TryRead(reversedRows(200, 13), &content), "");
+  EXPECT_NE(content.find("|0|1|2|3|4|5|6|7|8|9|10|11|12|"), std::string::npos);
+  EXPECT_EQ(TryRead(reversedRows(1, 16384)), "Too many cells out of order in worksheet \"S\"");
+}
+
+TEST(BadInput, AWorkbookListsAtMost65535Sheets) {
+  std::string sheets;
+  for (int i = 0; i < 65536; ++i)
+    sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" +
+              std::to_string(i * 7 % 9973) + "\" r:id=\"rId11\"/>";
+  EXPECT_EQ(TryRead(TXlsxBuilder().Sheet("S", "").SheetsElement(sheets).Build()),
+            "More than 65535 sheets in workbook");
 }
 
 }  // namespace

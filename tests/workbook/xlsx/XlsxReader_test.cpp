@@ -84,6 +84,28 @@ TEST(XlsxReader, SharedStrings) {
   EXPECT_EQ(bold.size, 11);
 }
 
+TEST(XlsxReader, RunFontsAreFoundOrAddedOnce) {
+  TXlsxBuilder b;
+  b.Part(
+       "xl/styles.xml",
+       R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts>)"
+       R"(<font><sz val="11"/></font><font><b/><sz val="11"/></font><font><b/><sz val="11"/></font>)"
+       R"(</fonts></styleSheet>)")
+      .WorkbookRel(TXlsxBuilder::Rel("rId3", "styles", "styles.xml"))
+      .SharedStrings(
+          R"(<si><r><rPr><b/><sz val="11"/></rPr><t>a</t></r><r><rPr><i/></rPr><t>b</t></r></si>)"
+          R"(<si><r><rPr><i/></rPr><t>c</t></r><r><rPr><sz val="-0"/><i/></rPr><t>d</t></r></si>)")
+      .Sheet("S", "");
+  auto r = Read(b.Build());
+  const TSharedStringTable& sst = r->Data().strings;
+  // The first equal font of the style sheet; a new font once, however often runs use it (a size
+  // of -0 equals one of 0).
+  const std::vector<TFontRun> first = {{0, 1}, {1, 3}}, second = {{0, 3}, {1, 3}};
+  EXPECT_EQ(sst.FontRuns(0), first);
+  EXPECT_EQ(sst.FontRuns(1), second);
+  EXPECT_EQ(r->Data().styles.fonts.size(), 4u);
+}
+
 TEST(XlsxReader, CellValuesByType) {
   TXlsxBuilder b;
   b.Sheet(
