@@ -2,7 +2,9 @@
 // memory. The packages are built in code and then cut, flipped or filled with nonsense.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -152,6 +154,37 @@ TEST(BadInput, AWorkbookListsAtMost65535Sheets) {
               std::to_string(i * 7 % 9973) + "\" r:id=\"rId11\"/>";
   EXPECT_EQ(TryRead(TXlsxBuilder().Sheet("S", "").SheetsElement(sheets).Build()),
             "More than 65535 sheets in workbook");
+}
+
+// Raw deflate of `data` ending at a full flush: such pieces join into one valid stream.
+std::string DeflatePiece(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(BadInput, TwoMegabytesThatInflateAThousandfoldFailAtOnce) {
+  // 2 MB of deflate data that would give some 2 GB of empty cells.
+  std::string cells;
+  for (int i = 0; i < (1 << 18); ++i) cells += "<c/>";
+  const std::string worksheet = TXlsxBuilder::Worksheet("");
+  std::string bomb = DeflatePiece(worksheet.substr(0, worksheet.size() - 12) + "<sheetData><row>");
+  const std::string piece = DeflatePiece(cells);
+  while (bomb.size() < (2u << 20)) bomb += piece;
+  bomb += std::string("\x03\x00", 2);  // an empty final block
+  const test::TZipMember sheet{"xl/worksheets/sheet1.xml", "", 8, false, bomb, true};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TryRead(TXlsxBuilder().Sheet("S", "").Member(sheet).Build()),
+            "ZIP file xl/worksheets/sheet1.xml inflates more than 100-fold");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -220,6 +220,11 @@ class TXlsxBuilder {
     sheetsOverride_ = sheets;
     return *this;
   }
+  // A member written as it is given (raw data, sizes of its own) in place of the part of its name.
+  TXlsxBuilder& Member(const TZipMember& member) {
+    members_[member.name] = member;
+    return *this;
+  }
   TXlsxBuilder& Without(const std::string& part) {
     removed_.push_back(part);
     return *this;
@@ -237,7 +242,13 @@ class TXlsxBuilder {
     parts.emplace("xl/_rels/workbook.xml.rels", Rels(workbookRels_));
     for (const auto& r : removed_) parts.erase(r);
     TZipBuilder zip;
-    for (const auto& [name, data] : parts) zip.Add(name, data);
+    for (const auto& [name, data] : parts) {
+      const auto given = members_.find(name);
+      if (given != members_.end())
+        zip.Add(given->second);
+      else
+        zip.Add(name, data);
+    }
     return zip.Build();
   }
 
@@ -247,6 +258,7 @@ class TXlsxBuilder {
   std::string workbookRels_;
   std::string sheetsOverride_;
   std::vector<std::string> removed_;
+  std::map<std::string, TZipMember> members_;
 };
 
 }  // namespace vantrel::test
