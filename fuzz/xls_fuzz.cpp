@@ -1,5 +1,7 @@
 // The binary workbook reader: the bytes as a whole .xls file (a compound file or a plain BIFF2-4
-// file), read into a fresh workbook model, then the stored cells asked for their text.
+// file), read from memory through the reader component, then every sheet asked for the texts the
+// sales-list import asks for: each row up to the sheet's last one, the columns its cells cover (at
+// most 256 of them).
 //
 // Bytes that are neither are taken as a workbook stream of records and put into a compound file
 // first, as "Book" when their first record is a BIFF5 BOF and as "Workbook" otherwise: so the
@@ -10,10 +12,8 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "tests/workbook/biff/CfbBuilder.h"
-#include "workbook/SharedStrings.h"
-#include "workbook/StyleSheet.h"
-#include "workbook/WorksheetData.h"
-#include "workbook/biff/BiffWorkbook.h"
+#include "workbook/Stream.h"
+#include "workbook/XLSReader.h"
 #include "workbook/biff/CompoundFile.h"
 
 namespace {
@@ -25,8 +25,8 @@ bool IsPlainBiff234(const uint8_t* data, size_t size) {
 std::vector<uint8_t> AsWorkbookFile(const uint8_t* data, size_t size) {
   if (vantrel::TCompoundFile::HasSignature(data, size) || IsPlainBiff234(data, size))
     return std::vector<uint8_t>(data, data + size);
-  const bool biff5 = size >= 6 && data[0] == 0x09 && data[1] == 0x08 && data[4] == 0x00 &&
-                     data[5] == 0x05;
+  const bool biff5 =
+      size >= 6 && data[0] == 0x09 && data[1] == 0x08 && data[4] == 0x00 && data[5] == 0x05;
   vantrel::test::TCfbBuilder cfb;
   cfb.Add(biff5 ? "Book" : "Workbook", std::vector<uint8_t>(data, data + size));
   return cfb.Build();
@@ -35,18 +35,16 @@ std::vector<uint8_t> AsWorkbookFile(const uint8_t* data, size_t size) {
 }  // namespace
 
 VANTREL_FUZZ_TARGET(data, size) {
-  vantrel::TSharedStringTable strings;
-  vantrel::TWorksheetDataList sheets(&strings);
-  vantrel::TStyleSheet styles;
-  vantrel::TBiffWorkbook workbook(sheets, strings, styles);
-  workbook.ReadData(AsWorkbookFile(data, size));
-  // Every cell of the area the import reads (the first 256 columns), up to a budget that keeps
-  // one run short whatever the sheet's extent.
-  long budget = 1 << 20;
-  for (int i = 0; i < sheets.Count() && budget > 0; ++i) {
-    const vantrel::TWorksheetData& sheet = sheets.WorksheetData(i);
-    const int lastCol = std::min(sheet.LastCol(), 255);
-    for (int r = 0; r <= sheet.LastRow() && budget > 0; ++r)
-      for (int c = 0; c <= lastCol; ++c, --budget) (void)sheet.AsString(c, r);
+  const std::vector<uint8_t> file = AsWorkbookFile(data, size);
+  vantrel::TMemoryStream stream(file.data(), file.size());
+  vantrel::TXLSReader reader;
+  reader.ReadStream(stream);
+  for (int i = 0; i < reader.SheetCount(); ++i) {
+    const vantrel::TXLSWorksheet& sheet = reader.Sheets(i);
+    const vantrel::TXLSCellStore& cells = sheet.Data().Cells();
+    for (int r = 0; r <= sheet.LastRow(); ++r) {
+      const int columns = std::min(cells.RowColumnCount(r), 256);
+      for (int c = 0; c < columns; ++c) (void)sheet.AsString(c, r);
+    }
   }
 }
