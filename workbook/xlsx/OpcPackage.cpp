@@ -12,6 +12,16 @@ namespace {
 constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 // A relationship graph can share parts between many sources; this bounds the tree it unfolds to.
 constexpr size_t kMaxItems = 200000;
+// Real packages nest parts a few levels deep (workbook, worksheet, drawing, chart, image); a
+// chain of relationships deeper than this is refused rather than followed.
+constexpr size_t kMaxDepth = 32;
+
+std::string UpperAscii(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
 
 std::string_view DirectoryOf(std::string_view partName) {
   const size_t slash = partName.rfind('/');
@@ -54,10 +64,7 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
 
 // ---- Relationship parts ----
 
-struct TRelationshipEntry {
-  std::string id, type, target;
-  bool external = false;
-};
+using TRelationshipEntry = TOPCContainer::TRelationshipEntry;
 
 class TCT_Relationship final : public TXmlBase {
  public:
@@ -188,9 +195,8 @@ std::string TOPCItem::PartName() const {
 }
 
 TOPCItem* TOPCItem::ChildById(std::string_view id) const {
-  for (const auto& c : children_)
-    if (SameAsciiCase(c->id_, id)) return c.get();
-  return nullptr;
+  const auto found = byId_.find(UpperAscii(id));
+  return found == byId_.end() ? nullptr : found->second;
 }
 
 // ---- TOPCContainer ----
@@ -205,7 +211,9 @@ void TOPCContainer::Open(TStream& stream) {
   if (mode_ != TMode::Closed) throw EXLSError("OPC is allready open");
   archive_ = std::make_unique<TXLSZipArchiveIntfXLS>();
   root_->children_.clear();
+  root_->byId_.clear();
   itemCount_ = 0;
+  parsedRelationships_.clear();
   mode_ = TMode::Reading;
   archive_->OpenRead(stream);
   {
@@ -224,12 +232,10 @@ void TOPCContainer::Close() {
   mode_ = TMode::Closed;
 }
 
-void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& loading) {
-  const std::string partName = item.PartName();
-  std::string relsName =
-      Format("%s/_rels/%s.rels", std::string(DirectoryOf(partName)).c_str(), item.name_.c_str());
-  if (!relsName.empty() && relsName[0] == '/') relsName.erase(0, 1);
-  if (archive_->IndexOfFile(relsName) < 0) return;
+const std::vector<TRelationshipEntry>& TOPCContainer::ParseRelationships(
+    const std::string& relsName) {
+  const auto known = parsedRelationships_.find(relsName);
+  if (known != parsedRelationships_.end()) return known->second;
   std::vector<TRelationshipEntry> entries;
   {
     auto stream = archive_->OpenFile(relsName);
@@ -238,22 +244,35 @@ void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& 
     TXmlDriver driver(errors, root);
     driver.Load(*stream);
   }
+  return parsedRelationships_.emplace(relsName, std::move(entries)).first->second;
+}
+
+void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& loading) {
+  const std::string partName = item.PartName();
+  std::string relsName =
+      Format("%s/_rels/%s.rels", std::string(DirectoryOf(partName)).c_str(), item.name_.c_str());
+  if (!relsName.empty() && relsName[0] == '/') relsName.erase(0, 1);
+  if (archive_->IndexOfFile(relsName) < 0) return;
+  if (loading.size() == kMaxDepth)
+    throw EXLSError(Format("OPC: relationships nested deeper than %d parts", int{kMaxDepth}));
+  const std::vector<TRelationshipEntry>& entries = ParseRelationships(relsName);
   loading.push_back(partName);
-  for (auto& e : entries) {
+  for (const auto& e : entries) {
     if (++itemCount_ > kMaxItems) throw EXLSError("OPC: too many relationships");
     auto child = std::make_unique<TOPCItem>(this, &item, static_cast<int>(item.children_.size()));
-    child->id_ = std::move(e.id);
-    child->type_ = std::move(e.type);
+    child->id_ = e.id;
+    child->type_ = e.type;
     child->external_ = e.external;
     const size_t slash = e.target.rfind('/');
     if (e.external || slash == std::string::npos) {
-      child->name_ = std::move(e.target);
+      child->name_ = e.target;
     } else {
       child->directory_ = e.target.substr(0, slash);
       child->name_ = e.target.substr(slash + 1);
     }
     TOPCItem& added = *child;
     item.children_.push_back(std::move(child));
+    item.byId_.emplace(UpperAscii(added.id_), &added);
     if (added.external_) continue;
     // Depth first, but never back into a part whose relationships are being loaded.
     const std::string childName = added.PartName();

@@ -4,9 +4,11 @@
 // found by a fixed member name; only "[Content_Types].xml" and the relationship parts (whose names
 // follow from the part names) are looked up directly.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "workbook/Stream.h"
@@ -91,11 +93,18 @@ class TOPCItem {
   bool consumed_ = false;
   int openState_ = 0;  // 0 not open, 1 open for reading
   std::vector<std::unique_ptr<TOPCItem>> children_;
+  // The first child of each id, by the id in upper case: a workbook can list many thousands.
+  std::unordered_map<std::string, TOPCItem*> byId_;
 };
 
 class TOPCContainer {
  public:
   enum class TMode { Closed, Reading };
+  // One Relationship element of a relationship part.
+  struct TRelationshipEntry {
+    std::string id, type, target;
+    bool external = false;
+  };
 
   TOPCContainer();
   virtual ~TOPCContainer();
@@ -125,11 +134,14 @@ class TOPCContainer {
 
  protected:
   void LoadRelationships(TOPCItem& item, std::vector<std::string>& loading);
+  // The relationships of a relationship part, parsed once per open however many items share it.
+  const std::vector<TRelationshipEntry>& ParseRelationships(const std::string& relsName);
 
   TMode mode_ = TMode::Closed;
   std::unique_ptr<TXLSZipArchiveIntf> archive_;
   std::unique_ptr<TOPCItem> root_;
   size_t itemCount_ = 0;
+  std::map<std::string, std::vector<TRelationshipEntry>> parsedRelationships_;
 };
 
 // The SpreadsheetML package: the workbook item and, while a sheet is read, the current sheet,

@@ -251,11 +251,11 @@ void TXLSReadXLSX::ReadSheets() {
   TWorksheetDataList& list = workbook_.worksheets;
   for (const auto& entry : sheetEntries_)
     list.AddWorksheet(entry.sheetId > 0 ? entry.sheetId : -1).SetName(entry.name);
-  std::vector<TOPCItem*> registered;
+  std::unordered_set<const TOPCItem*> registered;
   TXlsxWorksheetReader reader(package_, workbook_, errors_);
   for (size_t i = 0; i < sheetEntries_.size(); ++i) {
     const std::string& id = sheetEntries_[i].relationshipId;
-    if (TOPCItem* item = package_.Workbook().ChildById(id)) registered.push_back(item);
+    if (TOPCItem* item = package_.Workbook().ChildById(id)) registered.insert(item);
     if (package_.IsChartsheet(id)) {
       workbook_.MarkChartSheet(static_cast<int>(i));
       reader.ReadChartsheet(id);
@@ -267,10 +267,10 @@ void TXLSReadXLSX::ReadSheets() {
   CheckUnreadParts(package_.Root(), registered);
 }
 
-void TXLSReadXLSX::CheckUnreadParts(TOPCItem& item, const std::vector<TOPCItem*>& sheets) {
+void TXLSReadXLSX::CheckUnreadParts(TOPCItem& item,
+                                    const std::unordered_set<const TOPCItem*>& sheets) {
   const bool sourceIsWorksheet = item.Type() == rel::kWorksheet;
-  bool registered = false;
-  for (const TOPCItem* s : sheets) registered = registered || s == &item;
+  const bool registered = sheets.count(&item) > 0;
   for (const auto& child : item.Children()) {
     if (!child->External() && !child->Consumed() && child->Name() != "calcChain.xml" &&
         child->Name() != "app.xml" && sourceIsWorksheet && !registered) {

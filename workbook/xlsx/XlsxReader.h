@@ -4,6 +4,7 @@
 // way out of the read.
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "workbook/Stream.h"
@@ -39,7 +40,7 @@ class TXLSReadXLSX {
   void ReadSheets();
   // After the sheets: a part that nothing read and whose source is a worksheet the workbook does
   // not list fails the read with "Unknown OPC sheet id "%s"".
-  void CheckUnreadParts(TOPCItem& item, const std::vector<TOPCItem*>& sheets);
+  void CheckUnreadParts(TOPCItem& item, const std::unordered_set<const TOPCItem*>& sheets);
 
   TWorkbookData& workbook_;
   TXLSErrorManager& errors_;

@@ -57,15 +57,11 @@ bool ReadAt(TStream& s, int64_t offset, void* buffer, size_t count) {
   return s.ReadFully(buffer, count) == count;
 }
 
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+std::string UpperAscii(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
 }
 
 }  // namespace
@@ -203,6 +199,7 @@ TXLSZipArchive::~TXLSZipArchive() = default;
 
 void TXLSZipArchive::Close() {
   files_.clear();
+  index_.clear();
   stream_ = nullptr;
   mode_ = TMode::Closed;
 }
@@ -222,6 +219,12 @@ void TXLSZipArchive::OpenRead(TStream& stream) {
   } else {
     ScanLocalHeaders();
   }
+  BuildIndex();
+}
+
+void TXLSZipArchive::BuildIndex() {
+  for (size_t i = 0; i < files_.size(); ++i)
+    index_.emplace(UpperAscii(files_[i]->Name()), static_cast<int>(i));
 }
 
 void TXLSZipArchive::CountDelivered(size_t bytes) {
@@ -428,9 +431,8 @@ bool TXLSZipArchive::MeasureDeferredMember(TXLSZipFile& file) {
 }
 
 int TXLSZipArchive::IndexOfFile(std::string_view name) const {
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (SameNameIgnoringAsciiCase(files_[i]->Name(), name)) return static_cast<int>(i);
-  return -1;
+  const auto found = index_.find(UpperAscii(name));
+  return found == index_.end() ? -1 : found->second;
 }
 
 std::unique_ptr<TXLSOwnerStream> TXLSZipArchive::OpenFile(std::string_view name) {

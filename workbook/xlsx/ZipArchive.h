@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "workbook/Stream.h"
@@ -142,6 +143,7 @@ class TXLSZipArchive {
   void ReadCentralDirectory(const uint8_t endRecord[22]);
   void ReadLocalHeaders();
   void RefuseOverlaps() const;
+  void BuildIndex();
   void ScanLocalHeaders();
   // Finds where a deflated member found by the scan ends when its header defers the sizes.
   bool MeasureDeferredMember(TXLSZipFile& file);
@@ -151,6 +153,8 @@ class TXLSZipArchive {
   std::vector<std::unique_ptr<TXLSZipFile>> files_;
   uint64_t delivered_ = 0;
   uint64_t budget_ = 0;
+  // The first member of each name, by the name with ASCII letters in upper case.
+  std::unordered_map<std::string, int> index_;
 };
 
 // The archive as the package layer sees it.

@@ -171,5 +171,48 @@ TEST(OpcPackage, CyclesAndExternalTargets) {
   EXPECT_EQ(MessageOf([&] { package.CloseItem(*children[1]); }), "Close on not open OPC Item.");
 }
 
+TEST(OpcPackage, RelationshipChainsEndAt32Parts) {
+  // part0 names part1, part1 names part2, ...: each part with a relationship part of its own.
+  const auto chain = [](int length) {
+    TZipBuilder zip;
+    zip.Add("[Content_Types].xml", kTypes).Add("_rels/.rels", RootRels("part0.xml"));
+    for (int i = 0; i < length; ++i) {
+      zip.Add("_rels/part" + std::to_string(i) + ".xml.rels",
+              TXlsxBuilder::Rels(
+                  TXlsxBuilder::Rel("rId1", "worksheet", "part" + std::to_string(i + 1) + ".xml")));
+    }
+    return zip.Build();
+  };
+  const auto open = [](const std::string& archive) {
+    return MessageOf([&] {
+      TMemoryStream stream(archive);
+      TOPC_XLSX package;
+      package.Open(stream);
+    });
+  };
+  EXPECT_EQ(open(chain(30)), "(no error)");
+  EXPECT_EQ(open(chain(40)), "OPC: relationships nested deeper than 32 parts");
+}
+
+TEST(OpcPackage, ThousandsOfRelationshipsAreFoundById) {
+  // Ids differ from their lookups in case only.
+  std::string rels;
+  for (int i = 0; i < 20000; ++i)
+    rels += TXlsxBuilder::Rel("rId" + std::to_string(i), "worksheet", "worksheets/sheet1.xml");
+  const std::string archive = TZipBuilder()
+                                  .Add("[Content_Types].xml", kTypes)
+                                  .Add("_rels/.rels", RootRels("xl/workbook.xml"))
+                                  .Add("xl/_rels/workbook.xml.rels", TXlsxBuilder::Rels(rels))
+                                  .Build();
+  TMemoryStream stream(archive);
+  TOPC_XLSX package;
+  package.Open(stream);
+  TOPCItem& wb = package.Workbook();
+  ASSERT_EQ(wb.Children().size(), 20000u);
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_EQ(wb.ChildById("RID" + std::to_string(i)), wb.Children()[static_cast<size_t>(i)].get());
+  EXPECT_EQ(wb.ChildById("rId20000"), nullptr);
+}
+
 }  // namespace
 }  // namespace vantrel
