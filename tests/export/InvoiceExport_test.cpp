@@ -15,7 +15,7 @@ using test::TTempDir;
 
 struct TLine {
   const char* name;
-  const char* spec;  // nullptr leaves the cell null
+  const char* model;  // nullptr leaves the cell null
   const char* unit;
   const char* quantity;
   const char* price;
@@ -35,7 +35,7 @@ void AddLines(TInvoiceSheet& sheet, const std::vector<TLine>& lines) {
     };
     t.SetInteger(r, lcNumber, r + 1);
     put(lcName, l.name);
-    put(lcSpec, l.spec);
+    put(lcSpec, l.model);
     put(lcUnit, l.unit);
     put(lcQuantity, l.quantity);
     put(lcPrice, l.price);

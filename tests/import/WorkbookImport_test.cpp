@@ -136,7 +136,7 @@ TEST(WorkbookImport, LibreOfficeReadsWhatTheReaderCannot) {
   // A CSV file: the reader does not read it, LibreOffice does.
   const std::string csv =
       dir.Write("list.csv",
-                "name,spec,unit,qty,price,amount,rate,code\n"
+                "name,model,unit,qty,price,amount,rate,code\n"
                 "Steel,,t,,,0.004,0.13,1090409000000000000\nWire,,m,,,113,0.13,\n");
   dialogs.fileAnswers.push_back(csv);
   dialogs.confirmAnswers.push_back(true);

@@ -26,7 +26,7 @@ const char* const kHeader[13] = {
     "金额",       "税率",         "税收分类编码",    "企业自编码", "是否使用优惠政策",
     "零税率标识", "优惠政策说明", "差额税计算扣除额"};
 
-// The shared strings: the header, 600 goods names, 50 specifications, 6 units, yes and no, 97
+// The shared strings: the header, 600 goods names, 50 models, 6 units, yes and no, 97
 // remarks, then one own goods code per line.
 constexpr int kNames = 13, kSpecs = kNames + 600, kUnits = kSpecs + 50, kYesNo = kUnits + 6,
               kRemarks = kYesNo + 2, kCodes = kRemarks + 97;
