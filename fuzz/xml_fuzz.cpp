@@ -56,6 +56,11 @@ class TProbe final : public TXmlBase {
 
 void Ignore(void*, TXmlErrors::TKind, std::string_view, int) {}
 
+// A refusal must say what is wrong, like every other refusal of the readers.
+void Refused(const vantrel::EXLSError& e) {
+  if (std::string_view(e.what()).empty()) __builtin_trap();
+}
+
 void Probe(const std::string& xml, bool handler) {
   vantrel::TMemoryStream stream(xml.data(), xml.size());
   TXmlErrors errors;
@@ -65,7 +70,8 @@ void Probe(const std::string& xml, bool handler) {
   driver.SetMainNamespace(vantrel::kSpreadsheetMLNamespace);
   try {
     driver.Load(stream);
-  } catch (const vantrel::EXLSError&) {
+  } catch (const vantrel::EXLSError& e) {
+    Refused(e);
   }
 }
 
@@ -74,7 +80,8 @@ void ReadPackage(const std::string& bytes) {
   vantrel::TXLSReader reader;
   try {
     reader.ReadStream(stream);
-  } catch (const vantrel::EXLSError&) {
+  } catch (const vantrel::EXLSError& e) {
+    Refused(e);
     return;
   }
   for (int i = 0; i < reader.SheetCount(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "workbook/XLSError.h"
@@ -40,6 +42,24 @@ TEST(XLSReader, ReadsTheExampleSalesList) {
   EXPECT_EQ(sheet.AsString(0, 0), "商品名称");
   EXPECT_EQ(sheet.LastCol(), 12);
   EXPECT_GE(sheet.LastRow(), 1);
+}
+
+TEST(XLSReader, ReadsFromMemoryByTheFirstFourBytes) {
+  // The same road as a file takes after its name: a ZIP local header makes it .xlsx, anything
+  // else goes to the binary reader.
+  for (const char* name : {"sales-list-sample.xlsx", "sales-list-sample.xls"}) {
+    std::ifstream in(std::string(VANTREL_SHARED) + "/examples/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryStream stream(bytes.data(), bytes.size());
+    TXLSReader reader;
+    reader.ReadStream(stream);
+    EXPECT_EQ(reader.Version(), std::string(name).back() == 'x' ? xvExcel2007 : xvExcel97) << name;
+    EXPECT_EQ(reader.Sheets(0).AsString(0, 0), "商品名称") << name;
+  }
+  TMemoryStream nonsense(std::string("PK\x03"));
+  TXLSReader reader;
+  EXPECT_THROW(reader.ReadStream(nonsense), EXLSError);
+  EXPECT_EQ(reader.Version(), xvExcel97);
 }
 
 TEST(XLSReader, MissingFileFailsWithItsName) {
