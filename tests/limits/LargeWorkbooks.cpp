@@ -85,8 +85,8 @@ constexpr const char* kWorksheetStart =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
 
-// The package around one worksheet (and shared strings, when given).
-void WritePackage(TZipFileWriter& zip, bool sharedStrings) {
+// The package around one worksheet and a shared-strings part, without these two parts.
+void WritePackage(TZipFileWriter& zip) {
   zip.Add(
       "[Content_Types].xml",
       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>)");
@@ -96,16 +96,17 @@ void WritePackage(TZipFileWriter& zip, bool sharedStrings) {
   zip.Add(
       "xl/workbook.xml",
       R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="销售清单" sheetId="1" r:id="rId1"/></sheets></workbook>)");
-  std::string rels =
-      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)";
-  if (sharedStrings)
-    rels +=
-        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
-  zip.Add("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
-  if (sharedStrings) zip.Add("xl/sharedStrings.xml", SharedStrings());
+  zip.Add(
+      "xl/_rels/workbook.xml.rels",
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
 }
 
-// The peak resident memory of this process so far, in bytes.
+// Starts a new measurement of the peak resident memory.
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident memory of this process since the last reset, in bytes.
 uint64_t PeakMemory() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -123,7 +124,8 @@ TEST(LargeWorkbooks, AMillionLinesByThirteenColumnsReadInLessThan400MiB) {
   const std::string path = dir.File("million.xlsx");
   {
     TZipFileWriter zip(path, 1);
-    WritePackage(zip, true);
+    WritePackage(zip);
+    zip.Add("xl/sharedStrings.xml", SharedStrings());
     zip.Begin("xl/worksheets/sheet1.xml");
     std::string x = kWorksheetStart;
     x += R"(<dimension ref="A1:M1000001"/><sheetData><row r="1" spans="1:13">)";
@@ -143,6 +145,7 @@ TEST(LargeWorkbooks, AMillionLinesByThirteenColumnsReadInLessThan400MiB) {
     zip.Close();
   }
   const uint64_t before = PeakMemory();
+  ResetPeakMemory();
   const auto start = std::chrono::steady_clock::now();
   TXLSReader reader;
   reader.SetFilename(path);
@@ -151,7 +154,7 @@ TEST(LargeWorkbooks, AMillionLinesByThirteenColumnsReadInLessThan400MiB) {
   const uint64_t peak = PeakMemory();
   std::printf(
       "1,000,001 rows x 13 columns (%.1f MB file): read in %.2f s, peak memory %.1f MiB "
-      "(%.1f MiB before the read)\n",
+      "(%.1f MiB while the file was made)\n",
       static_cast<double>(std::ifstream(path, std::ios::ate).tellg()) / 1e6, seconds,
       static_cast<double>(peak) / (1 << 20), static_cast<double>(before) / (1 << 20));
   EXPECT_LT(peak, 400u << 20);
@@ -169,41 +172,53 @@ TEST(LargeWorkbooks, AMillionLinesByThirteenColumnsReadInLessThan400MiB) {
   }
 }
 
-TEST(LargeWorkbooks, TwoMegabytesOfEmptyCellsReadWithinSeconds) {
-  // Rows of empty cells without references, as many as deflate into 2 MB. Alone they would
-  // deflate a thousandfold, which the reader refuses at once; here every 100th cell has a random
-  // style, so that the part inflates some 75-fold, under the hundredfold the reader lets through:
-  // the most cells per compressed byte a file can make the reader store.
+// Writes a package whose part `name` holds `start`, then as many pieces as deflate into 2 MB,
+// then `end`; reads it and prints what happened. Each piece is a long run of one empty element
+// with every 100th (or `every`th) of them carrying a random number: alone the element would deflate
+// a thousandfold, which the reader refuses at once, but so the part inflates some 75-fold, under
+// the hundredfold the reader lets through: the most content per compressed byte a file can make
+// the reader take in. The read must end within seconds.
+void ReadTwoMegabytes(const char* what, const std::string& name, const std::string& start,
+                      const std::string& item, const std::string& numbered,
+                      const std::string& pieceStart, const std::string& pieceEnd,
+                      const std::string& end, int every = 100) {
   test::TTempDir dir;
-  const std::string path = dir.File("empty.xlsx");
+  const std::string path = dir.File("worst.xlsx");
   uint64_t xmlBytes = 0;
   {
     TZipFileWriter zip(path, 9);
-    WritePackage(zip, false);
-    zip.Begin("xl/worksheets/sheet1.xml");
-    std::string x = std::string(kWorksheetStart) + "<sheetData>";
+    WritePackage(zip);
+    for (const char* other : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+      if (name == other) continue;
+      zip.Add(other,
+              name == "xl/sharedStrings.xml"
+                  ? std::string(kWorksheetStart) + "</worksheet>"
+                  : R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>)");
+    }
+    zip.Begin(name);
+    zip.Write(start);
     uint32_t random = 12345;
     while (zip.Compressed() < (2u << 20)) {
-      x += "<row>";
-      for (int c = 0; c < 16384; ++c) {
-        if (c % 100 == 0) {
+      std::string x = pieceStart;
+      for (int i = 0; i < 16384; ++i) {
+        if (i % every == 0) {
           random = random * 1103515245 + 12345;
-          x += "<c s=\"" + std::to_string(random >> 16 & 0x7FFF) + "\"/>";
+          x += numbered.substr(0, numbered.find('#')) + std::to_string(random >> 16 & 0x7FFF) +
+               numbered.substr(numbered.find('#') + 1);
         } else {
-          x += "<c/>";
+          x += item;
         }
       }
-      x += "</row>";
+      x += pieceEnd;
       xmlBytes += x.size();
       zip.Write(x);
-      x.clear();
     }
-    xmlBytes += 24;
-    zip.Write("</sheetData></worksheet>");
+    zip.Write(end);
     zip.End();
     zip.Close();
   }
-  const auto start = std::chrono::steady_clock::now();
+  ResetPeakMemory();
+  const auto begin = std::chrono::steady_clock::now();
   TXLSReader reader;
   reader.SetFilename(path);
   std::string outcome = "read";
@@ -212,15 +227,31 @@ TEST(LargeWorkbooks, TwoMegabytesOfEmptyCellsReadWithinSeconds) {
   } catch (const EXLSError& e) {
     outcome = e.what();
   }
-  const double seconds = SecondsSince(start);
-  std::printf(
-      "%.1f MB of XML of empty cells in a %.1f MB file: %s in %.2f s, %d rows, peak memory "
-      "%.1f MiB\n",
-      static_cast<double>(xmlBytes) / 1e6,
-      static_cast<double>(std::ifstream(path, std::ios::ate).tellg()) / 1e6, outcome.c_str(),
-      seconds, reader.SheetCount() ? reader.Sheets(0).LastRow() + 1 : 0,
-      static_cast<double>(PeakMemory()) / (1 << 20));
+  const double seconds = SecondsSince(begin);
+  std::printf("%.1f MB of XML of %s in a %.1f MB file: %s in %.2f s, peak memory %.1f MiB\n",
+              static_cast<double>(xmlBytes) / 1e6, what,
+              static_cast<double>(std::ifstream(path, std::ios::ate).tellg()) / 1e6,
+              outcome.c_str(), seconds, static_cast<double>(PeakMemory()) / (1 << 20));
   EXPECT_LT(seconds, 10);
+}
+
+TEST(LargeWorkbooks, TwoMegabytesOfEmptyCellsReadWithinSeconds) {
+  // Rows of 16,384 cells without references, so each row is full.
+  ReadTwoMegabytes("empty cells", "xl/worksheets/sheet1.xml",
+                   std::string(kWorksheetStart) + "<sheetData>", "<c/>", "<c s=\"#\"/>", "<row>",
+                   "</row>", "</sheetData></worksheet>");
+}
+
+TEST(LargeWorkbooks, TwoMegabytesOfEmptySharedStringsReadWithinSeconds) {
+  ReadTwoMegabytes("empty shared strings", "xl/sharedStrings.xml",
+                   R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)",
+                   "<si/>", "<si><t>#</t></si>", "", "", "</sst>");
+}
+
+TEST(LargeWorkbooks, TwoMegabytesOfRunsReadWithinSeconds) {
+  ReadTwoMegabytes("runs of one shared string", "xl/sharedStrings.xml",
+                   R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si>)",
+                   "<r><t/></r>", "<r><t>#</t></r>", "", "", "</si></sst>", 40);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ class TCT_Relationships final : public TXmlBase {
   explicit TCT_Relationships(std::vector<TRelationshipEntry>& out) : out_(out), item_(out) {}
   TXmlBase* HandleElement(TXmlDriver& r) override {
     if (r.HasPrefix() || r.LocalName() != "Relationship") return UnknownElement(r);
+    if (out_.size() == kMaxItems) throw EXLSError("OPC: too many relationships");
     out_.emplace_back();
     return &item_;
   }
@@ -123,6 +124,7 @@ class TRelationshipsRoot final : public TXmlBase {
           break;
         case 1266:
           if (r.LocalName() == "Relationship") {
+            if (out_.size() == kMaxItems) throw EXLSError("OPC: too many relationships");
             out_.emplace_back();
             return &item_;
           }

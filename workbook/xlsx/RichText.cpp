@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "base/Format.h"
 #include "workbook/StyleSheet.h"
+#include "workbook/XLSError.h"
 
 namespace vantrel {
 
@@ -83,7 +85,11 @@ TXmlBase* TCT_Rst::TPhoneticRun::HandleElement(TXmlDriver& reader) {
 void TCT_Rst::Reset() {
   text_.clear();
   hasText_ = false;
+  joined_.clear();
+  joinedUnits_ = 0;
+  formatting_.clear();
   runCount_ = 0;
+  run_.ClearAssigned();
 }
 
 TXmlBase* TCT_Rst::HandleElement(TXmlDriver& reader) {
@@ -99,10 +105,9 @@ TXmlBase* TCT_Rst::HandleElement(TXmlDriver& reader) {
         break;
       case 114:  // r
         if (n == "r") {
-          if (runCount_ == runs_.size()) runs_.emplace_back();
-          TCT_RElt& run = runs_[runCount_++];
-          run.Reset();
-          return &run;
+          run_.Reset();
+          run_.SetAssigned();
+          return &run_;
         }
         break;
       case 298:  // rPh
@@ -118,29 +123,30 @@ TXmlBase* TCT_Rst::HandleElement(TXmlDriver& reader) {
   return UnknownElement(reader);
 }
 
-std::string TCT_Rst::Text() const {
-  if (hasText_ || runCount_ == 0) return text_;
-  std::string joined;
-  for (size_t i = 0; i < runCount_; ++i) joined += runs_[i].text;
-  return joined;
+// A run joins the text as it ends, and with it its formatting: every run but a leading one
+// without properties starts a formatted run at the text's length so far.
+void TCT_Rst::ChildEnded(TXmlDriver&) {
+  if (!run_.Assigned()) return;
+  run_.ClearAssigned();
+  if (runCount_ == kMaxRuns)
+    throw EXLSError(Format("Rich text with more than %d runs", int{kMaxRuns}));
+  if (fonts_ && (runCount_ > 0 || run_.hasProperties)) {
+    const uint32_t font =
+        run_.hasProperties ? static_cast<uint32_t>(fonts_->FindOrAdd(run_.properties.font)) : 0;
+    formatting_.push_back({joinedUnits_, font});
+  }
+  joined_ += run_.text;
+  joinedUnits_ += Utf16Length(run_.text);
+  ++runCount_;
 }
 
-int TCT_Rst::AppendTo(TSharedStringTable& strings, TFontIndex& fonts) const {
+std::string TCT_Rst::Text() const {
+  return hasText_ || runCount_ == 0 ? text_ : joined_;
+}
+
+int TCT_Rst::AppendTo(TSharedStringTable& strings) const {
   if (runCount_ == 0) return strings.AppendString(text_);
-  std::string joined;
-  std::vector<TFontRun> formatting;
-  uint32_t length = 0;
-  for (size_t i = 0; i < runCount_; ++i) {
-    const TCT_RElt& run = runs_[i];
-    if (i > 0 || run.hasProperties) {
-      const uint32_t font =
-          run.hasProperties ? static_cast<uint32_t>(fonts.FindOrAdd(run.properties.font)) : 0;
-      formatting.push_back({length, font});
-    }
-    joined += run.text;
-    length += Utf16Length(run.text);
-  }
-  return strings.AppendFormattedString(joined, formatting);
+  return strings.AppendFormattedString(joined_, formatting_);
 }
 
 }  // namespace vantrel

@@ -46,18 +46,21 @@ class TCT_RElt final : public TXmlBase {
 
 class TCT_Rst final : public TXmlBase {
  public:
+  // A string of more runs than any cell text has characters is refused.
+  static constexpr int kMaxRuns = 32767;
+
+  // Where the fonts of formatted runs are found or added; without one (inline strings, whose
+  // formatting is not kept) runs give only their text.
+  void SetFontIndex(TFontIndex* fonts) { fonts_ = fonts; }
   void Reset();
   TXmlBase* HandleElement(TXmlDriver& reader) override;
+  void ChildEnded(TXmlDriver& reader) override;
 
-  bool HasRuns() const { return runCount_ > 0; }
-  // The text of the t child.
-  const std::string& PlainText() const { return text_; }
   // The text as a string of one piece: the t child, or the runs joined when there is no t.
   std::string Text() const;
-  // Adds the item to the table: plain text, or the runs as a formatted string whose run fonts are
-  // found in (or added to) the style sheet. The first run, when it has no properties, is the
-  // unformatted start of the string.
-  int AppendTo(TSharedStringTable& strings, TFontIndex& fonts) const;
+  // Adds the item to the table: plain text, or the runs as a formatted string. The first run,
+  // when it has no properties, is the unformatted start of the string.
+  int AppendTo(TSharedStringTable& strings) const;
 
  private:
   class TPhoneticRun final : public TXmlBase {
@@ -65,10 +68,15 @@ class TCT_Rst final : public TXmlBase {
     TXmlBase* HandleElement(TXmlDriver& reader) override;
   };
 
+  TFontIndex* fonts_ = nullptr;
   std::string text_;
   bool hasText_ = false;
-  std::vector<TCT_RElt> runs_;
-  size_t runCount_ = 0;
+  // The runs so far, taken in as each ends: one reusable run object, whatever their number.
+  TCT_RElt run_;
+  std::string joined_;
+  uint32_t joinedUnits_ = 0;  // UTF-16 units of joined_: where formatted runs start
+  std::vector<TFontRun> formatting_;
+  int runCount_ = 0;
   TPhoneticRun phoneticRun_;
   TXmlSkip phoneticProperties_;
 };

@@ -13,6 +13,12 @@ namespace vantrel {
 
 namespace {
 
+// A shared string costs the table some 40 bytes besides its text, while an empty one deflates
+// to a twentieth of a byte: a file may hold at most one shared string per byte of its size, or
+// 1,048,576 in a smaller file. Real workbooks hold far fewer (a string compresses no smaller than
+// a byte or so, and its cells take bytes of their own).
+constexpr int64_t kMinSharedStrings = 1 << 20;
+
 // Every sheet entry becomes a worksheet with its own cell store before any sheet is read; a
 // workbook part of a few megabytes could otherwise list millions of them.
 constexpr size_t kMaxSheets = 65535;
@@ -27,7 +33,13 @@ void ReadOver(std::unique_ptr<TReadStream> stream, TXLSErrorManager& errors) {
 
 class TCT_Sst final : public TXmlBase {
  public:
-  TCT_Sst(TSharedStringTable& strings, TStyleSheet& styles) : strings_(strings), fonts_(styles) {}
+  TCT_Sst(TSharedStringTable& strings, TStyleSheet& styles, int64_t fileSize)
+      : strings_(strings),
+        fonts_(styles),
+        fileSize_(fileSize),
+        maxStrings_(std::min<int64_t>(std::max(kMinSharedStrings, fileSize), INT32_MAX)) {
+    item_.SetFontIndex(&fonts_);
+  }
   TXmlBase* HandleElement(TXmlDriver& r) override {
     if (!r.HasPrefix() && r.SumHash() == 220 && r.LocalName() == "si") {
       item_.Reset();
@@ -46,13 +58,22 @@ class TCT_Sst final : public TXmlBase {
     }
   }
   void ChildEnded(TXmlDriver&) override {
-    if (item_.Assigned()) item_.AppendTo(strings_, fonts_);
+    if (item_.Assigned()) {
+      if (strings_.Count() >= maxStrings_) {
+        throw EXLSError(Format("More than %lld shared strings in a file of %lld bytes",
+                               static_cast<long long>(maxStrings_),
+                               static_cast<long long>(fileSize_)));
+      }
+      item_.AppendTo(strings_);
+    }
     item_.ClearAssigned();
   }
 
  private:
   TSharedStringTable& strings_;
   TFontIndex fonts_;
+  int64_t fileSize_;
+  int64_t maxStrings_;
   TCT_Rst item_;
   TXmlSkip skip_;
 };
@@ -208,6 +229,7 @@ void TXLSReadXLSX::Read(TStream& stream) {
     TOPC_XLSX& package;
     ~TCloser() { package.Close(); }
   } closer{package_};
+  fileSize_ = stream.Size();
   package_.Open(stream);
   ReadContent();
 }
@@ -222,7 +244,7 @@ void TXLSReadXLSX::ReadContent() {
 }
 
 void TXLSReadXLSX::ReadSharedStrings(TReadStream& stream) {
-  TCT_Sst sst(workbook_.strings, workbook_.styles);
+  TCT_Sst sst(workbook_.strings, workbook_.styles, fileSize_);
   TXlsxDocumentRoot root("sst", sst);
   LoadXlsxPart(stream, root, errors_);
 }

@@ -45,6 +45,7 @@ class TXLSReadXLSX {
   TWorkbookData& workbook_;
   TXLSErrorManager& errors_;
   TOPC_XLSX package_;
+  int64_t fileSize_ = 0;
   std::vector<TSheetEntry> sheetEntries_;
   std::vector<std::string> externalLinks_;
   std::vector<std::string> pivotCaches_;

@@ -187,5 +187,32 @@ TEST(BadInput, TwoMegabytesThatInflateAThousandfoldFailAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+TEST(BadInput, KeptItemsAreBoundedByTheFileSize) {
+  // Empty items deflate to almost nothing but cost memory each: a small file may hold at most
+  // 1,048,576 shared strings, and a string at most 32,767 runs. Every 10th item holds a number,
+  // so that the parts inflate less than a hundredfold.
+  const auto items = [](int count, const std::string& open, const std::string& close) {
+    std::string x;
+    for (int i = 0; i < count; ++i)
+      x += open + (i % 10 ? "" : std::to_string(static_cast<uint32_t>(i) * 2654435761u >> 16)) +
+           close;
+    return x;
+  };
+  const std::string many = TXlsxBuilder()
+                               .SharedStrings(items((1 << 20) + 1, "<si><t>", "</t></si>"))
+                               .Sheet("S", "")
+                               .Build();
+  EXPECT_EQ(TryRead(many), "More than 1048576 shared strings in a file of " +
+                               std::to_string(many.size()) + " bytes");
+
+  const std::string runs = items(32767, "<r><t>x", "</t></r>");
+  EXPECT_EQ(TryRead(TXlsxBuilder().SharedStrings("<si>" + runs + "</si>").Sheet("S", "").Build()),
+            "");
+  EXPECT_EQ(
+      TryRead(
+          TXlsxBuilder().SharedStrings("<si>" + runs + "<r><t/></r></si>").Sheet("S", "").Build()),
+      "Rich text with more than 32767 runs");
+}
+
 }  // namespace
 }  // namespace vantrel

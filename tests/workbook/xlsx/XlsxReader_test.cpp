@@ -106,6 +106,32 @@ TEST(XlsxReader, RunFontsAreFoundOrAddedOnce) {
   EXPECT_EQ(r->Data().styles.fonts.size(), 4u);
 }
 
+TEST(XlsxReader, RunsStartWhereTheTextBeforeThemEnds) {
+  // Run positions count UTF-16 units: "中" is one, "𠀀" two.
+  std::string runs, text;
+  std::vector<TFontRun> expected;
+  uint32_t at = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string t = i % 3 == 0 ? "中" : i % 3 == 1 ? "𠀀x" : "";
+    if (i > 0) expected.push_back({at, static_cast<uint32_t>(i % 2 ? 1 : 0)});
+    runs += i % 2 ? "<r><rPr><b/></rPr><t>" + t + "</t></r>" : "<r><t>" + t + "</t></r>";
+    text += t;
+    at += i % 3 == 0 ? 1 : i % 3 == 1 ? 3 : 0;
+  }
+  auto r = Read(
+      TXlsxBuilder()
+          .SharedStrings("<si>" + runs + "</si>")
+          .Sheet("S", "<sheetData>" + Row(1, R"(<c r="A1" t="s"><v>0</v></c>)") + "</sheetData>")
+          .Build());
+  EXPECT_EQ(r->Sheets(0).AsString(0, 0), text);
+  std::vector<TFontRun> runsRead = r->Data().strings.FontRuns(0);
+  ASSERT_EQ(runsRead.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runsRead[i].first, expected[i].first) << i;
+  // Every bold run has the one bold font.
+  EXPECT_EQ(r->Data().styles.fonts.at(runsRead[0].font).bold, true);
+  EXPECT_EQ(runsRead[2].font, runsRead[0].font);
+}
+
 TEST(XlsxReader, CellValuesByType) {
   TXlsxBuilder b;
   b.Sheet(
