@@ -254,5 +254,18 @@ TEST(LargeWorkbooks, TwoMegabytesOfRunsReadWithinSeconds) {
                    "<r><t/></r>", "<r><t>#</t></r>", "", "", "</si></sst>", 40);
 }
 
+TEST(LargeWorkbooks, TwoMegabytesOfForeignElementsReadWithinSeconds) {
+  // Elements of two prefixes bound to no namespace, in turn, under as many namespace
+  // declarations as the reader allows: each is looked up among all of them.
+  std::string declarations;
+  for (int i = 0; i < 127; ++i)
+    declarations += " xmlns:n" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+  ReadTwoMegabytes(
+      "foreign elements", "xl/worksheets/sheet1.xml",
+      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")" +
+          declarations + "><sheetData><row>",
+      "<q:c/><p:c/>", "<q:c s=\"#\"/>", "", "", "</row></sheetData></worksheet>", 40);
+}
+
 }  // namespace
 }  // namespace vantrel

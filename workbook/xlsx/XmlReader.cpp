@@ -20,7 +20,7 @@ constexpr size_t kAheadSize = 65536;
 // the namespace lookups without bound.
 constexpr int kMaxDepth = 256;
 constexpr int kMaxAttributes = 1024;
-constexpr size_t kMaxBindings = 256;
+constexpr size_t kMaxBindings = 128;
 
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -207,6 +207,7 @@ void TXmlScanner::Parse(TReadStream& stream) {
   declaredSize_ = stream.Size();
   consumed_ = 0;
   bindings_.clear();
+  resolvedValid_ = false;
   otherRelationshipPrefixes_ = 0;
   depth_ = 0;
   struct TRelease {
@@ -295,6 +296,7 @@ void TXmlScanner::BindNamespaces() {
           Format("XML with more than %d namespace declarations in scope", int{kMaxBindings}));
     }
     bindings_.push_back({std::string(name.substr(6)), std::string(uri), kind, depth_ + 1});
+    resolvedValid_ = false;
     if (kind == 2 && name.substr(6) != "r") ++otherRelationshipPrefixes_;
   }
   if (otherRelationshipPrefixes_ == 0) return;
@@ -318,20 +320,29 @@ std::string_view TXmlScanner::NamespaceOf(std::string_view prefix) const {
   return {};
 }
 
+// Parts that use a prefix use it on nearly every element: the last answer is kept until the
+// bindings in scope change.
 void TXmlScanner::ResolvePrefix() {
   if (prefix_.empty()) return;
-  for (size_t k = bindings_.size(); k > 0; --k) {
-    if (bindings_[k - 1].prefix == prefix_) {
-      if (bindings_[k - 1].kind == 1) prefix_ = {};
-      return;
+  if (!resolvedValid_ || prefix_ != resolvedPrefix_) {
+    resolvedPrefix_.assign(prefix_);
+    resolvedMain_ = false;
+    for (size_t k = bindings_.size(); k > 0; --k) {
+      if (bindings_[k - 1].prefix == prefix_) {
+        resolvedMain_ = bindings_[k - 1].kind == 1;
+        break;
+      }
     }
+    resolvedValid_ = true;
   }
+  if (resolvedMain_) prefix_ = {};
 }
 
 void TXmlScanner::UnbindNamespaces() {
   while (!bindings_.empty() && bindings_.back().depth > depth_) {
     if (bindings_.back().kind == 2 && bindings_.back().prefix != "r") --otherRelationshipPrefixes_;
     bindings_.pop_back();
+    resolvedValid_ = false;
   }
 }
 

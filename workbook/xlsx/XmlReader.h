@@ -10,7 +10,7 @@
 //
 // Hostile parts are refused with a clear error: a document type declaration (<!DOCTYPE), which
 // no workbook part has; nesting deeper than 256 levels; more than 1,024 attributes on an element;
-// more than 256 namespace declarations in scope. Entities other than the five predefined ones and
+// more than 128 namespace declarations in scope. Entities other than the five predefined ones and
 // numeric character references are never expanded.
 //
 // Element objects (TXmlBase) follow one pattern: HandleElement picks the object for a child
@@ -148,6 +148,10 @@ class TXmlScanner {
   };
   std::string mainNamespace_;
   std::vector<TBinding> bindings_;
+  // The last prefix resolved and whether it is bound to the main namespace.
+  std::string resolvedPrefix_;
+  bool resolvedMain_ = false;
+  bool resolvedValid_ = false;
   int otherRelationshipPrefixes_ =
       0;  // bindings of the relationships namespace to a prefix not "r"
   int depth_ = 0;

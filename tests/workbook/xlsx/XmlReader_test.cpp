@@ -141,7 +141,7 @@ TEST(XmlScanner, HostileShapesAreRefused) {
   const std::string doctype = "Document type declarations (<!DOCTYPE) are not allowed in XML";
   const std::string deep = "XML elements nested deeper than 256 levels";
   const std::string manyAttributes = "XML element with more than 1024 attributes";
-  const std::string manyNamespaces = "XML with more than 256 namespace declarations in scope";
+  const std::string manyNamespaces = "XML with more than 128 namespace declarations in scope";
   struct TCase {
     std::string xml, message;
   };
@@ -154,11 +154,11 @@ TEST(XmlScanner, HostileShapesAreRefused) {
       {nested(257, "a"), deep},  // one-byte names take the short road
       {attributes(1024, "a"), "(no error)"},
       {attributes(1025, "a"), manyAttributes},
-      {"<r>" + attributes(256, "xmlns:p") + "</r>", "(no error)"},
-      {"<r>" + attributes(257, "xmlns:p") + "</r>", manyNamespaces},
+      {"<r>" + attributes(128, "xmlns:p") + "</r>", "(no error)"},
+      {"<r>" + attributes(129, "xmlns:p") + "</r>", manyNamespaces},
       // Declarations leave the scope with their element.
-      {"<r>" + attributes(200, "xmlns:p") + attributes(200, "xmlns:p") + "</r>", "(no error)"},
-      {"<r" + declare(200, "xmlns:q") + ">" + attributes(200, "xmlns:p") + "</r>", manyNamespaces},
+      {"<r>" + attributes(100, "xmlns:p") + attributes(100, "xmlns:p") + "</r>", "(no error)"},
+      {"<r" + declare(100, "xmlns:q") + ">" + attributes(100, "xmlns:p") + "</r>", manyNamespaces},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageOf([&] { Scan(c.xml, main); }), c.message) << c.xml.substr(0, 60);
@@ -187,6 +187,16 @@ TEST(XmlScanner, PrefixesBoundToTheMainNamespaceReadAsNone) {
   EXPECT_EQ(Scan(xml, main)[3], "<o:other xmlns:o=urn:other o:id=2>");
   // Without the namespace rule the prefixes stay.
   EXPECT_EQ(Scan(xml)[1], "<x:sheet rel:id=rId1>");
+  // A prefix bound anew inside an element means the other namespace there, and the main one
+  // again after it.
+  const V rebound = Scan(
+      "<x:a xmlns:x=\"" + main + "\"><x:b/><x:c xmlns:x=\"urn:other\"><x:d/></x:c><x:e/></x:a>",
+      main);
+  ASSERT_EQ(rebound.size(), 10u);
+  EXPECT_EQ(rebound[1], "<b>");
+  EXPECT_EQ(rebound[4], "<x:d>");
+  EXPECT_EQ(rebound[5], "</x:d>");
+  EXPECT_EQ(rebound[7], "<e>");
 }
 
 TEST(XmlScanner, Hashes) {
