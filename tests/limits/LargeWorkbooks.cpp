@@ -267,5 +267,13 @@ TEST(LargeWorkbooks, TwoMegabytesOfForeignElementsReadWithinSeconds) {
       "<q:c/><p:c/>", "<q:c s=\"#\"/>", "", "", "</row></sheetData></worksheet>", 40);
 }
 
+TEST(LargeWorkbooks, TwoMegabytesOfArrayFormulasReadWithinSeconds) {
+  // Every cell the master of an array area, each of which every later cell is looked up in.
+  ReadTwoMegabytes("array formulas", "xl/worksheets/sheet1.xml",
+                   std::string(kWorksheetStart) + "<sheetData>",
+                   R"(<c><f t="array" ref="A1:B2">1</f></c>)", R"(<c s="#"/>)", "<row>", "</row>",
+                   "</sheetData></worksheet>", 6);
+}
+
 }  // namespace
 }  // namespace vantrel
