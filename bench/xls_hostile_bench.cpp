@@ -1,6 +1,7 @@
 // Reading .xls files made to be slow or to blow up, each about a megabyte: cells written right to
 // left across a 16,384-column row, shared formulas that must be looked up the long way, one
-// shared formula of 8,000 token bytes used by 30,000 cells, and 30,000 sheets. Each read must end
+// shared formula of 8,000 token bytes used by 30,000 cells, 30,000 sheets, and 30,000 labels
+// whose texts share one bucket of an unkeyed 65,535-bucket FNV-1a hash. Each read must end
 // within a fraction of a second: it either reads or fails with a clear message (the label says
 // which). The workbooks are built in memory with the test suite's byte builders.
 
@@ -74,6 +75,37 @@ std::vector<uint8_t> ManySheets() {
   return AsFile(b);
 }
 
+// Three-character texts whose FNV-1a hash over UTF-16 units falls into one bucket of 65,535:
+// for each prefix of two characters the third is searched for.
+std::vector<std::u16string> TextsSharingABucket(size_t count) {
+  std::vector<std::u16string> texts;
+  for (uint32_t prefix = 0; texts.size() < count; ++prefix) {
+    const char16_t a = static_cast<char16_t>(0x4E00 + prefix % 20000);
+    const char16_t b = static_cast<char16_t>(0x4E00 + prefix / 20000);
+    const uint32_t h = (((2166136261u ^ a) * 16777619u) ^ b) * 16777619u;
+    for (char16_t c = 0x100; c < 0xD800; ++c) {
+      if (((h ^ c) * 16777619u) % 65535 == 0) {
+        texts.push_back({a, b, c});
+        break;
+      }
+    }
+  }
+  return texts;
+}
+
+std::vector<uint8_t> LabelsSharingABucket() {
+  TBiffBuilder b = OneSheet8();
+  int i = 0;
+  for (const std::u16string& text : TextsSharingABucket(30000)) {
+    b.Rec(0x0204, Cell(static_cast<uint16_t>(i / 100), static_cast<uint16_t>(i % 100))
+                      .U16(3)
+                      .U8(1)
+                      .Utf16(text));
+    ++i;
+  }
+  return AsFile(b);
+}
+
 void Read(benchmark::State& state, const std::function<std::vector<uint8_t>()>& make) {
   const std::vector<uint8_t> file = make();
   bool failed = false;
@@ -94,5 +126,6 @@ BENCHMARK_CAPTURE(Read, CellsRightToLeft, CellsRightToLeft)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(Read, SharedFormulaLookups, SharedFormulaLookups)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, SharedTokenCopies, SharedTokenCopies)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, ManySheets, ManySheets)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Read, LabelsSharingABucket, LabelsSharingABucket)->Unit(benchmark::kMillisecond);
 
 }  // namespace

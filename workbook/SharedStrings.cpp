@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "base/SipHash.h"
 #include "base/TextCodec.h"
 #include "workbook/XLSError.h"
 
@@ -98,19 +100,16 @@ struct TSharedStringTable::TRecord {
 
 namespace {
 
-constexpr int kBuckets = 65535;
 constexpr int kCapacityStep = 255;
+// 65,536 buckets to start with; the table doubles whenever the records outnumber the buckets.
+constexpr int kMinBucketBits = 16;
 
-// FNV-1a over the UTF-16 code units, whatever form the record stores them in.
-constexpr uint32_t kHashSeed = 2166136261u;
-inline uint32_t HashStep(uint32_t h, char16_t unit) {
-  return (h ^ unit) * 16777619u;
-}
-
-uint32_t HashUnits(const char16_t* units, size_t n) {
-  uint32_t h = kHashSeed;
-  for (size_t i = 0; i < n; ++i) h = HashStep(h, units[i]);
-  return h % kBuckets;
+// The hash of a text is keyed SipHash over its UTF-16 code units, whatever form the record stores
+// them in: a file cannot be made to pile its strings into one bucket.
+uint32_t HashUnits(std::u16string_view units) {
+  TSipHasher13 h(ProcessSipKey());
+  for (char16_t u : units) h.AddUnit(u);
+  return static_cast<uint32_t>(h.Finish() >> 32);
 }
 
 [[noreturn]] void OutOfRange() {
@@ -130,13 +129,14 @@ const uint8_t* TSharedStringTable::RecordAt(int index) const {
 uint32_t TSharedStringTable::HashOf(int index) const {
   const uint8_t* r = records_[static_cast<size_t>(index)].get();
   const uint32_t n = TRecord::Chars(r);
-  uint32_t h = kHashSeed;
-  for (uint32_t i = 0; i < n; ++i) h = HashStep(h, TRecord::CharAt(r, i));
-  return h % kBuckets;
+  TSipHasher13 h(ProcessSipKey());
+  for (uint32_t i = 0; i < n; ++i) h.AddUnit(TRecord::CharAt(r, i));
+  return static_cast<uint32_t>(h.Finish() >> 32);
 }
 
 int TSharedStringTable::Find(std::u16string_view text, uint32_t hash) const {
-  for (int32_t i = buckets_[hash]; i >= 0; i = next_[static_cast<size_t>(i)]) {
+  for (int32_t i = buckets_[Bucket(hash)]; i >= 0; i = next_[static_cast<size_t>(i)]) {
+    if (hashes_[static_cast<size_t>(i)] != hash) continue;
     const uint8_t* r = records_[static_cast<size_t>(i)].get();
     if (TRecord::Chars(r) != text.size()) continue;
     size_t k = 0;
@@ -146,18 +146,42 @@ int TSharedStringTable::Find(std::u16string_view text, uint32_t hash) const {
   return -1;
 }
 
+// Empties the buckets, enough of them for `entries` records.
+void TSharedStringTable::SizeBuckets(size_t entries) {
+  int bits = kMinBucketBits;
+  while (bits < 31 && (size_t{1} << bits) < entries) ++bits;
+  bucketShift_ = 32 - bits;
+  buckets_.assign(size_t{1} << bits, -1);
+}
+
+void TSharedStringTable::Link(int index) {
+  int32_t& head = buckets_[Bucket(hashes_[static_cast<size_t>(index)])];
+  next_[static_cast<size_t>(index)] = head;
+  head = index;
+}
+
 void TSharedStringTable::IndexInsert(int index, uint32_t hash) {
-  if (next_.size() < records_.size()) next_.resize(records_.size(), -1);
-  next_[static_cast<size_t>(index)] = buckets_[hash];
-  buckets_[hash] = index;
+  if (next_.size() < records_.size()) {
+    next_.resize(records_.size(), -1);
+    hashes_.resize(records_.size(), 0);
+  }
+  hashes_[static_cast<size_t>(index)] = hash;
+  if (++indexedCount_ <= buckets_.size()) {
+    Link(index);
+    return;
+  }
+  // Twice the buckets; every record (all are indexed) is linked again from its kept hash.
+  SizeBuckets(indexedCount_ * 2);
+  for (int i = 0; i < count_; ++i)
+    if (records_[static_cast<size_t>(i)]) Link(i);
 }
 
 void TSharedStringTable::IndexRemove(int index) {
-  const uint32_t hash = HashOf(index);
-  int32_t* link = &buckets_[hash];
+  int32_t* link = &buckets_[Bucket(hashes_[static_cast<size_t>(index)])];
   while (*link >= 0) {
     if (*link == index) {
       *link = next_[static_cast<size_t>(index)];
+      --indexedCount_;
       return;
     }
     link = &next_[static_cast<size_t>(*link)];
@@ -165,14 +189,21 @@ void TSharedStringTable::IndexRemove(int index) {
 }
 
 void TSharedStringTable::RebuildIndex() {
-  buckets_.assign(kBuckets, -1);
+  SizeBuckets(static_cast<size_t>(count_));
   next_.assign(records_.size(), -1);
-  for (int i = 0; i < count_; ++i)
-    if (records_[static_cast<size_t>(i)]) IndexInsert(i, HashOf(i));
+  hashes_.assign(records_.size(), 0);
+  indexedCount_ = 0;
+  for (int i = 0; i < count_; ++i) {
+    if (!records_[static_cast<size_t>(i)]) continue;
+    hashes_[static_cast<size_t>(i)] = HashOf(i);
+    Link(i);
+    ++indexedCount_;
+  }
   indexed_ = true;
 }
 
-int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot) {
+int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot,
+                              std::optional<uint32_t> hash) {
   int index = -1;
   if (reuseFreeSlot && free_ > 0) {
     for (int i = firstFreeHint_; i < count_; ++i) {
@@ -191,17 +222,17 @@ int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeS
     index = count_++;
   }
   records_[static_cast<size_t>(index)] = std::move(record);
-  if (indexed_) IndexInsert(index, HashOf(index));
+  if (indexed_) IndexInsert(index, hash ? *hash : HashOf(index));
   return index;
 }
 
 int TSharedStringTable::AddString(std::string_view utf8) {
   const std::u16string units = Utf8ToUtf16(utf8);
   if (!indexed_) RebuildIndex();
-  const uint32_t hash = HashUnits(units.data(), units.size());
+  const uint32_t hash = HashUnits(units);
   const int found = Find(units, hash);
   if (found >= 0) return found;
-  return Place(TRecord::FromUnits(units, {}, {}), true);
+  return Place(TRecord::FromUnits(units, {}, {}), true, hash);
 }
 
 int TSharedStringTable::AppendString(std::string_view utf8) {
@@ -307,8 +338,10 @@ void TSharedStringTable::Clear() {
   free_ = 0;
   firstFreeHint_ = 0;
   indexed_ = false;
+  indexedCount_ = 0;
   buckets_.clear();
   next_.clear();
+  hashes_.clear();
 }
 
 }  // namespace vantrel

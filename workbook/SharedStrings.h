@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,10 +69,14 @@ class TSharedStringTable {
 
  private:
   struct TRecord;
-  int Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot);
+  int Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot,
+            std::optional<uint32_t> hash = std::nullopt);
   int Find(std::u16string_view text, uint32_t hash) const;
   void IndexInsert(int index, uint32_t hash);
   void IndexRemove(int index);
+  void Link(int index);
+  void SizeBuckets(size_t entries);
+  size_t Bucket(uint32_t hash) const { return hash >> bucketShift_; }
   uint32_t HashOf(int index) const;
   const uint8_t* RecordAt(int index) const;
 
@@ -79,10 +84,14 @@ class TSharedStringTable {
   int count_ = 0;
   int free_ = 0;
   int firstFreeHint_ = 0;
-  // Hash index: bucket heads and a chain link per record; built on first AddString.
+  // Hash index, built on first AddString: bucket heads (a power of two, at least one per indexed
+  // record, addressed by the top bits of the hash) and per record its hash and chain link.
   bool indexed_ = false;
+  size_t indexedCount_ = 0;
+  int bucketShift_ = 32;
   std::vector<int32_t> buckets_;
   std::vector<int32_t> next_;
+  std::vector<uint32_t> hashes_;
 };
 
 }  // namespace vantrel

@@ -101,5 +101,27 @@ TEST(SharedStrings, IndexRebuiltAfterAppendingFindsAppendedTexts) {
   EXPECT_EQ(cells.AsString(0, 0), "s69999");
 }
 
+TEST(SharedStrings, IndexKeepsFindingTextsWhileItGrows) {
+  // Enough texts to make the index double its buckets twice after adding, with releases and
+  // reused slots in between.
+  TSharedStringTable sst;
+  constexpr int n = 100000;
+  for (int i = 0; i < n; ++i) ASSERT_EQ(sst.AddString("t" + std::to_string(i)), i);
+  for (int i = 0; i < n; i += 3) sst.Release(i);
+  EXPECT_EQ(sst.FreeCount(), n / 3);
+  for (int i = 0; i < n; ++i) {
+    const int found = sst.AddString("t" + std::to_string(i));
+    if (i % 3) {
+      ASSERT_EQ(found, i);
+    }
+  }
+  EXPECT_EQ(sst.FreeCount(), 0);
+  EXPECT_EQ(sst.Count(), n);
+  for (int i = 0; i < n; i += 3) ASSERT_EQ(sst.GetString(i), "t" + std::to_string(i)) << i;
+  for (int i = n; i < 2 * n; ++i) ASSERT_EQ(sst.AddString("t" + std::to_string(i)), i);
+  EXPECT_EQ(sst.AddString("t0"), 0);
+  EXPECT_EQ(sst.AddString("t199999"), 199999);
+}
+
 }  // namespace
 }  // namespace vantrel
