@@ -148,7 +148,6 @@ TImportResult TSalesListImport::ReadSheet(const TSalesListSheet& source, const T
   TGridTable& lines = sheet_.LineTable;
   lines.SetRowCount(0);
   TBatchUpdate batch(lines);
-  lines.SetRowCount(rows - 1);
   const TRowsEnd end = ReadRows(source, rows, cols, rules);
   batch.End();
   FinishLines();
@@ -161,6 +160,9 @@ TSalesListImport::TRowsEnd TSalesListImport::ReadRows(const TSalesListSheet& sou
   for (int r = 2; r <= rows; ++r) {
     if (rules.processEvents && r % 10 == 0) dialogs_.ProcessEvents();
     const int line = r - 2;
+    // The table grows by the lines actually read: the row count is what the file declares, and a
+    // file of a few bytes may declare a million rows.
+    lines.SetRowCount(line + 1);
     double amount = 0, rate = 0;
     lines.SetInteger(line, lcNumber, r - 1);
     for (int c = 1; c <= cols; ++c) {

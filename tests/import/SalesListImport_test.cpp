@@ -149,6 +149,19 @@ TEST_F(ImportTest, AnEmptyGoodsNameEndsTheList) {
   EXPECT_EQ(sheet.LineTable.RowCount(), 1);
 }
 
+TEST_F(ImportTest, TheLineTableGrowsOnlyByTheRowsRead) {
+  // A sheet may declare far more rows than it holds; the first empty row ends the list as usual,
+  // and the table never holds more than the rows read (two billion lines would not fit).
+  next = std::make_unique<TMemorySheet>(Rows{kHeader, {"甲", "", "", "", "", 113.0, 0.13}});
+  next->Area(2000000000, 9);
+  EXPECT_EQ(Run(), TImportResult::RowError);
+  const std::string empty = "'' is not a valid floating point value";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "plain: " + NumberError(3, 6, empty) + NumberError(3, 7, empty),
+                            Summary("113.00", "100.00", "13.00")}));
+  EXPECT_EQ(sheet.LineTable.RowCount(), 2);
+}
+
 TEST_F(ImportTest, ColumnCountRules) {
   // Exactly six columns: no rate, no tax.
   EXPECT_EQ(Import({{"a", "b", "c", "d", "e", "f"}, {"甲", "", "", "", "", 113.0}}),
