@@ -3,6 +3,7 @@
 # build/fuzz) and fuzzes TARGET for SECONDS. The working corpus grows in build/fuzz/corpus/TARGET
 # (seeded from the folders in fuzz/TARGET.seeds and fuzz/regressions/TARGET); crashing inputs land
 # in build/fuzz/findings/TARGET. Copy each one into fuzz/regressions/TARGET/ once it is fixed.
+# fuzz/TARGET.dict, when there is one, gives libFuzzer tokens of the format.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?usage: fuzz/run.sh TARGET SECONDS}
@@ -29,6 +30,8 @@ existing=()
 for s in "${seeds[@]}"; do
   if [[ -d $s ]]; then existing+=("$s"); elif [[ -f $s ]]; then cp "$s" "$corpus/"; fi
 done
+dict=()
+[[ -f $root/fuzz/$target.dict ]] && dict=(-dict="$root/fuzz/$target.dict")
 cd "$findings"
 exec "$root/build/fuzz/bin/${target}_fuzz" "$corpus" "${existing[@]}" -max_total_time="$seconds" \
-  -timeout=10 -rss_limit_mb=2048 -max_len=1048576 -artifact_prefix="$findings/" "$@"
+  -timeout=10 -rss_limit_mb=2048 -max_len=1048576 -artifact_prefix="$findings/" "${dict[@]}" "$@"
