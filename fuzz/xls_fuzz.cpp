@@ -7,9 +7,9 @@
 // first, as "Book" when their first record is a BIFF5 BOF and as "Workbook" otherwise: so the
 // fuzzer works on records directly instead of spending its mutations on the container.
 
-#include <algorithm>
 #include <vector>
 
+#include "fuzz/AskCellTexts.h"
 #include "fuzz/FuzzTarget.h"
 #include "tests/workbook/biff/CfbBuilder.h"
 #include "workbook/Stream.h"
@@ -39,12 +39,5 @@ VANTREL_FUZZ_TARGET(data, size) {
   vantrel::TMemoryStream stream(file.data(), file.size());
   vantrel::TXLSReader reader;
   reader.ReadStream(stream);
-  for (int i = 0; i < reader.SheetCount(); ++i) {
-    const vantrel::TXLSWorksheet& sheet = reader.Sheets(i);
-    const vantrel::TXLSCellStore& cells = sheet.Data().Cells();
-    for (int r = 0; r <= sheet.LastRow(); ++r) {
-      const int columns = std::min(cells.RowColumnCount(r), 256);
-      for (int c = 0; c < columns; ++c) (void)sheet.AsString(c, r);
-    }
-  }
+  vantrel::fuzz::AskCellTexts(reader, 256);
 }
