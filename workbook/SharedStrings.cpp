@@ -202,6 +202,14 @@ void TSharedStringTable::RebuildIndex() {
   indexed_ = true;
 }
 
+void TSharedStringTable::DropIndex() {
+  indexed_ = false;
+  indexedCount_ = 0;
+  buckets_ = {};
+  next_ = {};
+  hashes_ = {};
+}
+
 int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot,
                               std::optional<uint32_t> hash) {
   int index = -1;
@@ -337,11 +345,7 @@ void TSharedStringTable::Clear() {
   count_ = 0;
   free_ = 0;
   firstFreeHint_ = 0;
-  indexed_ = false;
-  indexedCount_ = 0;
-  buckets_.clear();
-  next_.clear();
-  hashes_.clear();
+  DropIndex();
 }
 
 }  // namespace vantrel

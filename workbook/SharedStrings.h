@@ -63,8 +63,11 @@ class TSharedStringTable {
   size_t CharCount(int index) const;
   std::vector<TFontRun> FontRuns(int index) const;
 
-  // Rebuilds the text index from the records (after a read).
+  // Rebuilds the text index from the records.
   void RebuildIndex();
+  // Drops the text index (after a read, which appends without it); the next AddString rebuilds
+  // it, so a workbook that is only read never pays for it.
+  void DropIndex();
   void Clear();
 
  private:

@@ -55,7 +55,7 @@ bool TWorkbookData::IsChartSheet(int index) const {
 
 void TWorkbookData::EndRead() {
   styles.Complete();
-  strings.RebuildIndex();
+  strings.DropIndex();
   reading_ = false;
 }
 
