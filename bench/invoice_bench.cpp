@@ -9,15 +9,15 @@
 #include <memory>
 #include <string>
 
-#include "app/ScriptedDialogs.h"
+#include "invoice/ScriptedDialogs.h"
 #include "base/TextCodec.h"
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CustomGoodsFile.h"
 #include "catalogue/CustomGoodsImport.h"
-#include "export/InvoiceExport.h"
-#include "import/SalesListImport.h"
-#include "import/WorksheetSheet.h"
+#include "invoicefile/InvoiceExport.h"
+#include "salesimport/SalesListImport.h"
+#include "salesimport/WorksheetSheet.h"
 #include "workbook/SharedStrings.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/ScriptedDialogs.h"
 #include "base/FileIO.h"
 #include "base/TextCodec.h"
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/CatalogueStatements.h"
 #include "catalogue/CodeAssignment.h"
 #include "catalogue/CustomGoodsImport.h"
+#include "invoice/ScriptedDialogs.h"
 #include "support/Catalogue.h"
 
 namespace vantrel {
@@ -34,7 +34,10 @@ std::vector<std::string> CatalogueRows(TCatalogueDb& db) {
   const auto result = db.Query("select BM, MC, SL, SSFLBM from qyspbm order by rowid");
   for (const auto& r : result.rows) {
     std::string line;
-    for (const auto& v : r) line += (line.empty() ? "" : "|") + v.value_or("NULL");
+    for (const auto& v : r) {
+      if (!line.empty()) line += '|';
+      line += v.value_or("NULL");
+    }
     rows.push_back(line);
   }
   return rows;

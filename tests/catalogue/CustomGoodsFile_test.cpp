@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace vantrel {
 namespace {
 
@@ -63,20 +61,16 @@ TEST(CustomGoodsFile, FieldsBeyondTheSeventeenthAreDropped) {
   EXPECT_EQ(fields.back(), "17");
 }
 
-// A file made to be slow: a separator of 200,000 characters that a record of 2,000,000 characters
-// matches up to its last character almost everywhere. Finding the separator costs the lengths
-// added, not multiplied, so the file parses at once.
+// A separator that a record matches up to its last character almost everywhere still splits the
+// record at its one real occurrence (the time this takes is measured by the limits test).
 TEST(CustomGoodsFile, LongSeparatorAgainstLongRecord) {
-  const std::string separator = std::string(199999, 'a') + "b";
-  const std::string record = std::string(2000000, 'a') + "b";
+  const std::string separator = std::string(19999, 'a') + "b";
+  const std::string record = std::string(200000, 'a') + "b";
   const std::string text = "{商品编码}\"" + separator + "\"\nx\ny\n" + record + "\n";
-  const auto start = std::chrono::steady_clock::now();
   const auto file = ParseCustomGoods(text);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(file);
   ASSERT_EQ(file->records.size(), 1u);
-  EXPECT_EQ(file->records[0], (Fields{std::string(2000000 - 199999, 'a'), ""}));
-  EXPECT_LT(took.count(), 5.0);
+  EXPECT_EQ(file->records[0], (Fields{std::string(200000 - 19999, 'a'), ""}));
 }
 
 TEST(CustomGoodsFile, HeaderRulesDecideAcceptance) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
-#include "import/SalesListSheet.h"
+#include "salesimport/SalesListSheet.h"
 
 namespace vantrel::test {
 

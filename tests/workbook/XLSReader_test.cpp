@@ -35,7 +35,7 @@ TEST(XLSReader, ClearNamesSheetsUniquely) {
 
 TEST(XLSReader, ReadsTheExampleSalesList) {
   TXLSReader reader;
-  reader.SetFilename(std::string(VANTREL_SHARED) + "/examples/sales-list-sample.xlsx");
+  reader.SetFilename(std::string(VANTREL_FIXTURES) + "/workbook/sales-list-sample.xlsx");
   reader.Read();
   ASSERT_GE(reader.SheetCount(), 1);
   const TXLSWorksheet& sheet = reader.Sheets(0);
@@ -48,7 +48,7 @@ TEST(XLSReader, ReadsFromMemoryByTheFirstFourBytes) {
   // The same road as a file takes after its name: a ZIP local header makes it .xlsx, anything
   // else goes to the binary reader.
   for (const char* name : {"sales-list-sample.xlsx", "sales-list-sample.xls"}) {
-    std::ifstream in(std::string(VANTREL_SHARED) + "/examples/" + name, std::ios::binary);
+    std::ifstream in(std::string(VANTREL_FIXTURES) + "/workbook/" + name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TMemoryStream stream(bytes.data(), bytes.size());
     TXLSReader reader;

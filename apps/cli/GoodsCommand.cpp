@@ -1,0 +1,50 @@
+// vantrel-cli goods: loads a custom-goods file into the catalogue, as the custom-goods window
+// does when the person saves.
+
+#include <cstdio>
+
+#include "invoice/ProgramPaths.h"
+#include "catalogue/CustomGoodsImport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDialogs.h"
+
+namespace vantrel::cli {
+namespace {
+
+int RunGoods(const std::vector<std::string>& args) {
+  std::string file, catalogue;
+  bool keepExisting = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--keep-existing") {
+      keepExisting = true;
+    } else if (args[i] == "--catalogue") {
+      if (!TakeValue(args, i, catalogue)) return kExitUsage;
+    } else if (args[i].starts_with("-") || !file.empty()) {
+      std::fprintf(stderr, "vantrel-cli goods: unexpected argument '%s'\n", args[i].c_str());
+      return kExitUsage;
+    } else {
+      file = args[i];
+    }
+  }
+  if (file.empty()) {
+    std::fputs("usage: vantrel-cli goods GOODSFILE [--keep-existing] [--catalogue FILE]\n", stderr);
+    return kExitUsage;
+  }
+  if (catalogue.empty()) catalogue = DefaultCataloguePath();
+  TCliDialogs dialogs;
+  TCustomGoodsImport goods(catalogue, dialogs);
+  if (!goods.Load(file)) return kExitStopped;
+  if (goods.StagingError()) {
+    dialogs.Error(*goods.StagingError());
+    return kExitStopped;
+  }
+  goods.CheckBox_SP = !keepExisting;
+  return goods.Btn_SaveClick() ? kExitOk : kExitStopped;
+}
+
+const TCliCommandRegistrar registrar({"goods",
+                                      "goods GOODSFILE [--keep-existing] [--catalogue FILE]",
+                                      RunGoods});
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,113 @@
+// vantrel-cli invoice: the main window's import, optional code assignment and export, with the
+// dialogs answered by the flags.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "invoice/InvoiceSheet.h"
+#include "invoice/ProgramPaths.h"
+#include "base/FileIO.h"
+#include "catalogue/CodeAssignment.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDialogs.h"
+#include "invoicefile/InvoiceExport.h"
+#include "salesimport/SalesListImport.h"
+#include "salesimport/WorkbookReaders.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kTaxQuestion =
+    "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
+    "请问这开票清单中的金额是【含税价】吗？";
+
+struct THeaderFlag {
+  const char* flag;
+  std::string TInvoiceSheet::*field;
+  int maxLength;
+};
+
+const THeaderFlag kHeaderFlags[] = {
+    {"--buyer-name", &TInvoiceSheet::Edit_GFMC, fieldlen::GFMC},
+    {"--buyer-taxid", &TInvoiceSheet::Edit_GFSH, fieldlen::GFSH},
+    {"--buyer-address", &TInvoiceSheet::Edit_GFDZDH, fieldlen::GFDZDH},
+    {"--buyer-bank", &TInvoiceSheet::Edit_YHZH, fieldlen::YHZH},
+    {"--reviewer", &TInvoiceSheet::Edit_FHR, fieldlen::FHR},
+    {"--payee", &TInvoiceSheet::Edit_SKR, fieldlen::SKR},
+    {"--code-version", &TInvoiceSheet::Edit_SPBMBBH, fieldlen::SPBMBBH},
+};
+
+int Usage(const char* message, const std::string& detail = {}) {
+  std::fprintf(stderr, "vantrel-cli invoice: %s%s\n", message, detail.c_str());
+  return kExitUsage;
+}
+
+int RunInvoice(const std::vector<std::string>& args) {
+  TInvoiceSheet sheet;
+  std::string workbook, out, catalogue;
+  bool taxExclusive = false, assignCodes = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (!TakeValue(args, i, out)) return kExitUsage;
+    } else if (a == "--tax-exclusive") {
+      taxExclusive = true;
+    } else if (a == "--assign-codes") {
+      assignCodes = true;
+    } else if (a == "--catalogue") {
+      if (!TakeValue(args, i, catalogue)) return kExitUsage;
+    } else if (a == "--limit-index") {
+      std::string value;
+      if (!TakeValue(args, i, value)) return kExitUsage;
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || n < -1 || n >= TInvoiceSheet::kLimitEntryCount)
+        return Usage("--limit-index must be -1 to 4, not ", value);
+      sheet.Combo_KPXE = static_cast<int>(n);
+    } else if (a.starts_with("-")) {
+      const THeaderFlag* flag = nullptr;
+      for (const auto& f : kHeaderFlags)
+        if (a == f.flag) flag = &f;
+      if (!flag) return Usage("unknown option ", a);
+      std::string value;
+      if (!TakeValue(args, i, value)) return kExitUsage;
+      if (CharLength(value) > flag->maxLength)
+        return Usage((std::string(flag->flag) + " takes at most " +
+                      std::to_string(flag->maxLength) + " characters: ")
+                         .c_str(),
+                     value);
+      sheet.*(flag->field) = value;
+    } else if (workbook.empty()) {
+      workbook = a;
+    } else {
+      return Usage("unexpected argument ", a);
+    }
+  }
+  if (workbook.empty() || out.empty())
+    return Usage("usage: vantrel-cli invoice WORKBOOK -o OUT.xml [options]");
+  if (catalogue.empty()) catalogue = DefaultCataloguePath();
+
+  TCliDialogs dialogs;
+  dialogs.answer = [&](const std::string& question) {
+    return question == kTaxQuestion ? !taxExclusive : true;
+  };
+  dialogs.openPath = workbook;
+  dialogs.savePath = out;
+  TCatalogueDb db(catalogue);
+  TWorkbookReaders readers;
+  TSalesListImport import(sheet, dialogs, db, readers.Readers());
+  if (import.Btn_importClick(ExtractFilePath(workbook)) != TImportResult::Completed)
+    return kExitStopped;
+  if (assignCodes) btn_ZDFMClick(db, sheet, dialogs);
+  return Btn_OutputClick(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
+}
+
+const TCliCommandRegistrar registrar(
+    {"invoice",
+     "invoice WORKBOOK -o OUT.xml [--tax-exclusive] [--limit-index N]\n"
+     "        [--buyer-name T] [--buyer-taxid T] [--buyer-address T] [--buyer-bank T]\n"
+     "        [--reviewer T] [--payee T] [--code-version T] [--assign-codes] [--catalogue FILE]",
+     RunInvoice});
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DROOT=DIR -P CheckLayers.cmake: fails when a source file includes a header of a layer
+# above its own, or when a library below apps/ includes Qt. Registered as the CTest test "layers",
+# so scripts/test.sh and CI run it.
+#
+# Each layer may include itself and the layers listed after it.
+set(allowed_base base)
+set(allowed_workbook workbook base)
+set(allowed_invoice invoice base)
+set(allowed_catalogue catalogue invoice base)
+set(allowed_salesimport salesimport catalogue invoice workbook base)
+set(allowed_invoicefile invoicefile invoice base)
+set(allowed_cli cli invoicefile salesimport catalogue invoice workbook base)
+set(allowed_desktop desktop invoicefile salesimport catalogue invoice workbook base)
+set(allowed_make-catalogue catalogue invoice base)
+set(layer_dirs src/base src/workbook src/invoice src/catalogue src/salesimport src/invoicefile
+               apps/cli apps/desktop tools/make-catalogue)
+
+set(known base workbook invoice catalogue salesimport invoicefile cli desktop)
+set(failures "")
+foreach(dir IN LISTS layer_dirs)
+  get_filename_component(layer ${dir} NAME)
+  file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH rel ${ROOT} ${f})
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
+        set(target ${CMAKE_MATCH_1})
+        if(target IN_LIST known AND NOT target IN_LIST allowed_${layer})
+          string(APPEND failures "  ${rel}: ${line} (layer ${layer} may not include ${target})\n")
+        endif()
+      endif()
+      if(dir MATCHES "^src/" AND line MATCHES "#[ \t]*include[ \t]*<Q")
+        string(APPEND failures "  ${rel}: ${line} (nothing under src/ uses Qt)\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Includes that run up a layer:\n${failures}")
+endif()
+message(STATUS "layers: every include points down")

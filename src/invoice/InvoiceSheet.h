@@ -1,0 +1,97 @@
+#pragma once
+// The invoice sheet: the one in-memory invoice that the main window shows and that the import,
+// the export and the code assignment fill and read. Header fields are named after the controls
+// that show them; the window binds them, the command-line tool and the tests set them directly.
+
+#include <string>
+#include <string_view>
+
+#include "invoice/GridTable.h"
+
+namespace vantrel {
+
+// Indexes of the line table's columns.
+enum TLineColumn : int {
+  lcNumber = 0,       // 序号: sheet row number minus 1 (integer)
+  lcName = 1,         // 商品名称
+  lcSpec = 2,         // 规格型号
+  lcUnit = 3,         // 计量单位
+  lcQuantity = 4,     // 数量
+  lcPrice = 5,        // 单价
+  lcAmount = 6,       // 金额 (currency, four decimals)
+  lcRate = 7,         // 税率
+  lcCode = 8,         // 税收分类编码
+  lcCodeName = 9,     // 税收分类名称
+  lcOwnCode = 10,     // 企业自编码
+  lcPolicy = 11,      // 是否使用优惠政策
+  lcZeroRate = 12,    // 零税率标识
+  lcPolicyNote = 13,  // 优惠政策说明
+  lcDeduction = 14,   // 差额税计算扣除额
+  kLineColumnCount = 15
+};
+
+// Indexes of the catalogue view's columns (all text).
+enum TCatalogueColumn : int {
+  ccNumber = 0,    // 序号
+  ccBM = 1,        // 自定义编码
+  ccMC = 2,        // 商品名称
+  ccSSFLBM = 3,    // 税收分类编码
+  ccSSFLBMMC = 4,  // 税收分类名称
+  ccSL = 5,        // 税率
+  kCatalogueColumnCount = 6
+};
+
+// Most characters the user may type into a header field; 0 when the field is read-only.
+namespace fieldlen {
+constexpr int GFMC = 100;
+constexpr int GFSH = 25;
+constexpr int GFDZDH = 100;
+constexpr int YHZH = 100;
+constexpr int FHR = 8;
+constexpr int SKR = 8;
+constexpr int SPBMBBH = 20;
+}  // namespace fieldlen
+
+// Number of characters (code points) of a UTF-8 text, as field lengths count them.
+int CharLength(std::string_view utf8);
+
+class TInvoiceSheet {
+ public:
+  TInvoiceSheet();
+
+  // Buyer (购货单位).
+  std::string Edit_GFMC;    // 名称
+  std::string Edit_GFSH;    // 纳税人识别号
+  std::string Edit_GFDZDH;  // 地址、电话
+  std::string Edit_YHZH;    // 开户行及账号
+  // Invoice settings (开票设置).
+  std::string Edit_FHR;               // 复核人
+  std::string Edit_SKR;               // 收款人
+  std::string Edit_SPBMBBH = "29.0";  // 商品编码版本
+  // Totals (发票金额、税额), read-only texts with two decimals.
+  std::string Edit_JeHJ;     // 含税金额
+  std::string Edit_JeBhsHJ;  // 不含税金额
+  std::string Edit_SeHJ;     // 税额
+  // Paths of the last imported workbook and the last written invoice file.
+  std::string edReadFilename;
+  std::string Edit_XMLFilename;
+
+  // True when the amounts of the imported sales list include tax.
+  bool TaxInclusive = true;
+
+  // The invoice limit list: the selected entry (0 to 4, -1 for none).
+  static constexpr int kLimitEntryCount = 5;
+  int Combo_KPXE = 2;
+  // The entry's text as the list holds it (blanks included); empty when nothing is selected.
+  std::string LimitEntryText() const;
+  // The limit in yuan of the selected entry; 0 when nothing is selected.
+  double InvoiceLimit() const;
+
+  // Captions of line columns 5 and 6 follow TaxInclusive.
+  void SetPriceCaptions(bool taxInclusive);
+
+  TGridTable LineTable;      // 开票销货清单
+  TGridTable CatalogueView;  // 自定义商品信息
+};
+
+}  // namespace vantrel

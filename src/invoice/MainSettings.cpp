@@ -1,0 +1,51 @@
+#include "invoice/MainSettings.h"
+
+#include "base/FileIO.h"
+#include "base/TrimText.h"
+
+namespace vantrel {
+namespace {
+
+// The first `limit` characters of a UTF-8 text.
+std::string CutToLength(const std::string& text, int limit) {
+  int count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == limit)
+      return text.substr(0, i);
+  }
+  return text;
+}
+
+std::string StartFolder(const std::string& storedPath, const std::string& desktop) {
+  const std::string folder = ExtractFilePath(storedPath);
+  return DirectoryExists(folder) ? folder : desktop;
+}
+
+}  // namespace
+
+TStartFolders LoadMainSettings(const TIniFile& ini, TInvoiceSheet& sheet,
+                               const std::string& desktop) {
+  TStartFolders folders;
+  folders.ReadFolder = StartFolder(ini.ReadString("Files", "Read", ""), desktop);
+  folders.WriteFolder = StartFolder(ini.ReadString("Files", "Write", ""), desktop);
+
+  const int entry = ini.ReadInteger("FPSetup", "KPXE", 2);
+  sheet.Combo_KPXE = entry >= 0 && entry < TInvoiceSheet::kLimitEntryCount ? entry : -1;
+  sheet.Edit_FHR = CutToLength(ini.ReadString("FPSetup", "FHR", ""), fieldlen::FHR);
+  sheet.Edit_SKR = CutToLength(ini.ReadString("FPSetup", "SHR", ""), fieldlen::SKR);
+  sheet.Edit_SPBMBBH = CutToLength(ini.ReadString("FPSetup", "SPBMBBH", "29.0"), fieldlen::SPBMBBH);
+  return folders;
+}
+
+void StoreMainSettings(TIniFile& ini, const TInvoiceSheet& sheet) {
+  if (!TrimView(sheet.edReadFilename).empty())
+    ini.WriteString("Files", "Read", sheet.edReadFilename);
+  if (!TrimView(sheet.Edit_XMLFilename).empty())
+    ini.WriteString("Files", "Write", sheet.Edit_XMLFilename);
+  ini.WriteInteger("FPSetup", "KPXE", sheet.Combo_KPXE);
+  ini.WriteString("FPSetup", "FHR", sheet.Edit_FHR);
+  ini.WriteString("FPSetup", "SHR", sheet.Edit_SKR);
+  ini.WriteString("FPSetup", "SPBMBBH", sheet.Edit_SPBMBBH);
+}
+
+}  // namespace vantrel

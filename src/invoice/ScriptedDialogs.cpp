@@ -1,0 +1,90 @@
+#include "invoice/ScriptedDialogs.h"
+
+#include <stdexcept>
+
+namespace vantrel {
+
+const char* DialogKindName(TDialogKind kind) {
+  switch (kind) {
+    case TDialogKind::Confirm:
+      return "confirm";
+    case TDialogKind::Warning:
+      return "warning";
+    case TDialogKind::Information:
+      return "information";
+    case TDialogKind::Plain:
+      return "plain";
+    case TDialogKind::Error:
+      return "error";
+    case TDialogKind::OpenFile:
+      return "open";
+    case TDialogKind::SaveFile:
+      return "save";
+    case TDialogKind::Events:
+      return "events";
+  }
+  return "?";
+}
+
+bool TScriptedDialogs::Confirm(const std::string& text) {
+  calls.push_back({TDialogKind::Confirm, text, {}});
+  if (confirmAnswers.empty())
+    throw std::logic_error("no scripted answer for the question: " + text);
+  const bool answer = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return answer;
+}
+
+void TScriptedDialogs::Warning(const std::string& text) {
+  calls.push_back({TDialogKind::Warning, text, {}});
+}
+void TScriptedDialogs::Information(const std::string& text) {
+  calls.push_back({TDialogKind::Information, text, {}});
+}
+void TScriptedDialogs::Plain(const std::string& text) {
+  calls.push_back({TDialogKind::Plain, text, {}});
+}
+void TScriptedDialogs::Error(const std::string& text) {
+  calls.push_back({TDialogKind::Error, text, {}});
+}
+
+std::optional<std::string> TScriptedDialogs::FileAnswer(TDialogKind kind,
+                                                        const TFileDialogRequest& request) {
+  if (fileAnswers.empty())
+    throw std::logic_error(std::string("no scripted answer for the file dialog: ") + request.title);
+  auto answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  calls.push_back({kind, answer.value_or(""), request});
+  return answer;
+}
+
+std::optional<std::string> TScriptedDialogs::OpenFile(const TFileDialogRequest& request) {
+  return FileAnswer(TDialogKind::OpenFile, request);
+}
+
+std::optional<std::string> TScriptedDialogs::SaveFile(const TFileDialogRequest& request) {
+  return FileAnswer(TDialogKind::SaveFile, request);
+}
+
+void TScriptedDialogs::ProcessEvents() {
+  calls.push_back({TDialogKind::Events, "", {}});
+}
+
+std::vector<std::string> TScriptedDialogs::Messages() const {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    if (c.kind == TDialogKind::OpenFile || c.kind == TDialogKind::SaveFile ||
+        c.kind == TDialogKind::Events)
+      continue;
+    out.push_back(std::string(DialogKindName(c.kind)) + ": " + c.text);
+  }
+  return out;
+}
+
+int TScriptedDialogs::EventCount() const {
+  int n = 0;
+  for (const auto& c : calls) n += c.kind == TDialogKind::Events;
+  return n;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,49 @@
+#pragma once
+// A TUserDialogs that answers from queues filled in advance and records every call, for tests
+// and for unattended runs. A question or file dialog without a queued answer throws, so a test
+// never passes on an answer it did not mean to give.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "invoice/UserDialogs.h"
+
+namespace vantrel {
+
+enum class TDialogKind { Confirm, Warning, Information, Plain, Error, OpenFile, SaveFile, Events };
+
+// Lower-case name of a kind: "confirm", "warning", ...
+const char* DialogKindName(TDialogKind kind);
+
+struct TDialogCall {
+  TDialogKind kind;
+  std::string text;            // message text; for file dialogs the answer given ("" = cancel)
+  TFileDialogRequest request;  // file dialogs only
+};
+
+class TScriptedDialogs : public TUserDialogs {
+ public:
+  std::deque<bool> confirmAnswers;
+  std::deque<std::optional<std::string>> fileAnswers;  // open and save dialogs share the queue
+  std::vector<TDialogCall> calls;
+
+  bool Confirm(const std::string& text) override;
+  void Warning(const std::string& text) override;
+  void Information(const std::string& text) override;
+  void Plain(const std::string& text) override;
+  void Error(const std::string& text) override;
+  std::optional<std::string> OpenFile(const TFileDialogRequest& request) override;
+  std::optional<std::string> SaveFile(const TFileDialogRequest& request) override;
+  void ProcessEvents() override;
+
+  // The message boxes and questions only (no file dialogs, no event processing), as "kind: text".
+  std::vector<std::string> Messages() const;
+  int EventCount() const;
+
+ private:
+  std::optional<std::string> FileAnswer(TDialogKind kind, const TFileDialogRequest& request);
+};
+
+}  // namespace vantrel

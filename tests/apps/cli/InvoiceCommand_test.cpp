@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/TextCodec.h"
+#include "support/RunProgram.h"
+
+namespace vantrel {
+namespace {
+
+using test::RunCli;
+using test::TTempDir;
+
+const std::string kTaxQuestion =
+    "[confirm] 开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\\r\\n\\r\\n"
+    "请问这开票清单中的金额是【含税价】吗？\n";
+
+std::string Fixture(const std::string& name) {
+  return std::string(VANTREL_FIXTURES) + "/salesimport/" + name;
+}
+
+std::string CopyCatalogue(const TTempDir& dir) {
+  const std::string path = dir.File("data.dll");
+  std::filesystem::copy_file(std::string(VANTREL_BIN_DIR) + "/data.dll", path);
+  return path;
+}
+
+TEST(InvoiceCommand, TheExampleBecomesAGbkInvoiceFile) {
+  TTempDir dir;
+  const std::string out = dir.File("x.xml");
+  const std::string example =
+      std::string(VANTREL_FIXTURES) + "/../../examples/sales-list-example.xlsx";
+  auto r = RunCli({"invoice", example, "-o", out, "--buyer-name", "A&B<贸易>", "--reviewer", "王五",
+                   "--catalogue", CopyCatalogue(dir)});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind(kTaxQuestion, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("[information] 本开票清单合计数\\r\\n\\r\\n　含税金额合计：28370.00"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("[information] " + out + "\\r\\n文件导出成功！"), std::string::npos);
+  const std::string bytes = test::ReadBytes(out);
+  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Kp>\r\n", 0), 0u);
+  const std::string xml = GbkToUtf8(bytes);
+  EXPECT_NE(xml.find("<Gfmc>A&amp;B&lt;贸易&gt;</Gfmc>"), std::string::npos);
+  EXPECT_NE(xml.find("<Spmc>螺纹钢</Spmc>"), std::string::npos);
+  EXPECT_NE(xml.find("<Xh>4</Xh>"), std::string::npos);
+}
+
+TEST(InvoiceCommand, MessagesThatStopTheWorkWriteNoFile) {
+  TTempDir dir;
+  const std::string catalogue = CopyCatalogue(dir);
+  const std::string out = dir.File("x.xml");
+  // A line without a code.
+  auto r = RunCli({"invoice", Fixture("three-lines.xlsx"), "-o", out, "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("[plain] 开票清单的第 3 行未填写【税收分类编码】"), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // A failing row: its message and the summary, then the run ends.
+  r = RunCli({"invoice", Fixture("rounding.xlsx"), "-o", out, "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("[plain] \\r\\nExcel表的第3行，第6列应该是数字！【金额不该为0】"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("[information] 本开票清单合计数"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // Not a workbook at all (with LibreOffice installed it reads as a one-row sheet: a warning).
+  r = RunCli({"invoice", dir.Write("n.xlsx", "no workbook"), "-o", out, "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(InvoiceCommand, CodeAssignmentFromLoadedGoods) {
+  TTempDir dir;
+  const std::string catalogue = CopyCatalogue(dir);
+  const std::string goods =
+      dir.Write("goods.txt", Utf8ToGbk("{商品编码}\"~~\"\r\na\r\nb\r\n9~~样品赠品~~~~~~0.13~~~~~~~~"
+                                       "~~~~~~1090409000000000000\r\n")
+                                 .bytes);
+  ASSERT_EQ(RunCli({"goods", goods, "--catalogue", catalogue}).exitCode, 0);
+  const std::string out = dir.File("x.xml");
+  auto r = RunCli({"invoice", Fixture("three-lines.xlsx"), "-o", out, "--assign-codes",
+                   "--tax-exclusive", "--limit-index", "0", "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("[confirm] 根据自定义商品库自动赋值税收分类编码？\n"), std::string::npos);
+  EXPECT_NE(GbkToUtf8(test::ReadBytes(out)).find("<Je>113</Je>"), std::string::npos);
+}
+
+TEST(InvoiceCommand, UsageErrors) {
+  const std::string list = Fixture("three-lines.xlsx");
+  const std::vector<std::vector<std::string>> cases = {
+      {"invoice", list},
+      {"invoice", "-o", "/tmp/x.xml"},
+      {"invoice", list, "-o", "/tmp/x.xml", "--reviewer", "一二三四五六七八九"},
+      {"invoice", list, "-o", "/tmp/x.xml", "--limit-index", "5"},
+      {"invoice", list, "-o", "/tmp/x.xml", "--bogus"},
+  };
+  for (const auto& args : cases) {
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back();
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
