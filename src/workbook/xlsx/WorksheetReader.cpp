@@ -247,7 +247,9 @@ void TXlsxWorksheetReader::CellEnded(TCT_Cell& cell) {
     }
     return;
   }
-  if (cell.type == ctInlineString) {
+  // An inline-string cell without an <is> element (openpyxl's empty string) is empty; the text
+  // object still holds the previous inline string, so it is only read when this cell assigned it.
+  if (cell.type == ctInlineString && cell.inlineString.Assigned()) {
     cells.StoreString(col, row, cell.inlineString.Text(), style);
   } else {
     cells.StoreBlank(col, row, style);

@@ -165,6 +165,31 @@ TEST(XlsxReader, CellValuesByType) {
   EXPECT_EQ(cells.CellKind(8, 0), ckNone);  // nor an inline string given as a value
 }
 
+// openpyxl writes an empty string as an inline-string cell without text. Such a cell is empty
+// (keeping its style); it never takes the text of an inline string before it.
+TEST(XlsxReader, InlineStringCellWithoutTextIsEmpty) {
+  TXlsxBuilder b;
+  b.Sheet("S", "<sheetData>" +
+                   Row(1, R"(<c r="A1" t="inlineStr"><is><t>钢筋</t></is></c>)"
+                          R"(<c r="B1" t="inlineStr"/>)"
+                          R"(<c r="C1" t="inlineStr" s="2"></c>)") +
+                   Row(2, R"(<c r="A2" t="inlineStr"><is><t>1080207050000000000</t></is></c>)"
+                          R"(<c r="B2" t="inlineStr"/>)"
+                          R"(<c r="C2" t="inlineStr"><is></is></c>)") +
+                   "</sheetData>");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  EXPECT_EQ(s.AsString(0, 0), "钢筋");
+  EXPECT_EQ(s.AsString(0, 1), "1080207050000000000");
+  for (int row = 0; row < 2; ++row)
+    for (int col = 1; col < 3; ++col) EXPECT_EQ(s.AsString(col, row), "") << col << "," << row;
+  const TXLSCellStore& cells = s.Data().Cells();
+  EXPECT_EQ(cells.CellKind(1, 0), ckBlank);
+  TCellValue v;
+  ASSERT_TRUE(cells.FindCell(2, 0, v));
+  EXPECT_EQ(v.style, 2);
+}
+
 TEST(XlsxReader, FormulaCellsKeepTheirCachedResults) {
   TXlsxBuilder b;
   b.SharedStrings("<si><t>zero</t></si><si><t>one</t></si>")
