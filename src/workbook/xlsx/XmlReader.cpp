@@ -1,5 +1,6 @@
 #include "workbook/xlsx/XmlReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Format.h"
@@ -10,8 +11,12 @@ namespace vantrel {
 
 namespace {
 
+// A chunk starts at 32,768 bytes and is extended up to the end of the tag it stops in. It starts
+// with room for 65,535 bytes and grows (doubling) when one element's text needs more: a cell may
+// hold 32,767 characters, up to about 260 KB of escaped UTF-8. It never grows beyond the part's
+// own size, so a part cannot make it larger than itself.
 constexpr size_t kChunkSize = 32768;
-constexpr size_t kMaxChunk = 65535;
+constexpr size_t kFirstChunkCapacity = 65535;
 constexpr size_t kAheadSize = 65536;
 
 // Caps on the shape of a part, far above what real parts use (the deepest nesting seen in
@@ -186,7 +191,7 @@ size_t TXmlScanner::ExtendChunk(size_t length) {
       if (consumed_ < declaredSize_) UnexpectedEnd();
       return length;
     }
-    if (length == kMaxChunk) UnexpectedEnd();
+    if (length == chunkCapacity_) b = GrowChunk(length);
     b[length++] = static_cast<char>(c);
     ++consumed_;
     if (c == '<') {
@@ -198,9 +203,25 @@ size_t TXmlScanner::ExtendChunk(size_t length) {
   }
 }
 
+// Doubles the chunk's room, keeping its first `length` bytes, up to the part's declared size (at
+// least the first capacity). A chunk already that large cannot hold the element: the part is cut
+// short or malformed.
+char* TXmlScanner::GrowChunk(size_t length) {
+  const size_t bound =
+      std::max(kFirstChunkCapacity, declaredSize_ > 0 ? static_cast<size_t>(declaredSize_) : 0);
+  if (chunkCapacity_ >= bound) UnexpectedEnd();
+  const size_t capacity = std::min(bound, chunkCapacity_ * 2);
+  std::unique_ptr<char[]> grown(new char[capacity + 1]);
+  std::memcpy(grown.get(), chunk_.get(), length);
+  chunk_ = std::move(grown);
+  chunkCapacity_ = capacity;
+  return chunk_.get();
+}
+
 void TXmlScanner::Parse(TReadStream& stream) {
   stream_ = &stream;
-  chunk_.reset(new char[kMaxChunk + 1]);
+  chunk_.reset(new char[kFirstChunkCapacity + 1]);
+  chunkCapacity_ = kFirstChunkCapacity;
   ahead_.reset(new char[kAheadSize]);
   aheadPos_ = aheadLength_ = 0;
   streamEnded_ = false;

@@ -4,9 +4,10 @@
 // events into calls on a stack of element objects.
 //
 // Chunks: 32,768 bytes are read, then extended byte by byte until they end after an end tag or an
-// empty-element tag (at most 65,535 bytes), so no chunk ends inside a tag or inside the text of an
-// element. Names, texts and attribute values stay byte ranges into the chunk until someone asks
-// for them; texts and values are entity-decoded only on demand.
+// empty-element tag, so no chunk ends inside a tag or inside the text of an element. The chunk's
+// room grows for a long text (a cell of 32,767 characters) but never beyond the part's own size.
+// Names, texts and attribute values stay byte ranges into the chunk until someone asks for them;
+// texts and values are entity-decoded only on demand.
 //
 // Hostile parts are refused with a clear error: a document type declaration (<!DOCTYPE), which
 // no workbook part has; nesting deeper than 256 levels; more than 1,024 attributes on an element;
@@ -112,6 +113,7 @@ class TXmlScanner {
   size_t Take(char* out, size_t count);
   int TakeByte();
   size_t ExtendChunk(size_t length);
+  char* GrowChunk(size_t length);
   void RejectUtf16(size_t length);
   void ScanChunk(size_t length);
   size_t SkipDeclaration(size_t lt, size_t length);
@@ -126,6 +128,7 @@ class TXmlScanner {
   TReadStream* stream_ = nullptr;
   bool stop_ = false;
   std::unique_ptr<char[]> chunk_;
+  size_t chunkCapacity_ = 0;
   std::unique_ptr<char[]> ahead_;
   size_t aheadPos_ = 0, aheadLength_ = 0;
   bool streamEnded_ = false;

@@ -122,10 +122,18 @@ TEST(BadInput, NonsenseAndAbsurdHeaders) {
   many[many.size() - 22 + 9] = '\xFF';
   EXPECT_EQ(TryRead(many), "File is not a valid ZIP file");
 
-  // A text that cannot end within a chunk fails instead of growing without bound.
+  // 2 MB of blanks between two tags read as an empty sheet: the chunk grows to hold them (and
+  // never beyond the part's own size).
+  // (Blanks of four kinds in a pseudo-random order, so the part stays under the ratio limit.)
+  std::string blanks(2000000, ' ');
+  uint32_t seed = 11;
+  for (char& c : blanks) {
+    seed = seed * 1103515245u + 12345u;
+    c = " \t\r\n"[(seed >> 16) & 3];
+  }
   TXlsxBuilder big;
-  big.Sheet("S", "<sheetData>" + std::string(2000000, ' ') + "</sheetData>");
-  EXPECT_EQ(TryRead(big.Build()), "Unexcpected end of file in XML");
+  big.Sheet("S", "<sheetData>" + blanks + "</sheetData>");
+  EXPECT_EQ(TryRead(big.Build()), "");
 }
 
 TEST(BadInput, CellsOutOfOrderCostBoundedWork) {

@@ -190,6 +190,39 @@ TEST(XlsxReader, InlineStringCellWithoutTextIsEmpty) {
   EXPECT_EQ(v.style, 2);
 }
 
+// A cell may hold 32,767 characters: such texts read whole, as shared strings and as inline
+// strings, written as UTF-8 or as numeric character references (eight bytes a character).
+TEST(XlsxReader, LongestTextsReadWhole) {
+  // Varied characters (U+4E00 to U+9FA5), so the parts do not compress beyond the ZIP reader's
+  // ratio limit.
+  std::string chinese, escaped;
+  uint32_t seed = 7;
+  for (int i = 0; i < 32767; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t c = 0x4E00 + (seed >> 8) % (0x9FA5 - 0x4E00);
+    chinese += static_cast<char>(0xE0 | (c >> 12));
+    chinese += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    chinese += static_cast<char>(0x80 | (c & 0x3F));
+    escaped += "&#" + std::to_string(c) + ";";
+  }
+  const std::string longest = chinese;
+  const std::string shorter = chinese.substr(0, 25000 * 3);
+  TXlsxBuilder b;
+  b.SharedStrings("<si><t>" + shorter + "</t></si><si><t>" + longest + "</t></si>")
+      .Sheet("S", "<sheetData>" +
+                      Row(1, R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)") +
+                      Row(2, R"(<c r="A2" t="inlineStr"><is><t>)" + longest + "</t></is></c>" +
+                                 R"(<c r="B2" t="inlineStr"><is><t>)" + escaped +
+                                 "</t></is></c>") +
+                      "</sheetData>");
+  auto r = Read(b.Build());
+  const TXLSWorksheet& s = r->Sheets(0);
+  EXPECT_EQ(s.AsString(0, 0), shorter);
+  EXPECT_EQ(s.AsString(1, 0), longest);
+  EXPECT_EQ(s.AsString(0, 1), longest);
+  EXPECT_EQ(s.AsString(1, 1), longest);
+}
+
 TEST(XlsxReader, FormulaCellsKeepTheirCachedResults) {
   TXlsxBuilder b;
   b.SharedStrings("<si><t>zero</t></si><si><t>one</t></si>")

@@ -111,10 +111,15 @@ TEST(XmlScanner, EncodingDeclaration) {
             "Unsupported encoding of xml: \"UTF-16\". Must be utf-8");
 }
 
+// A text longer than a chunk's first room (65,535 bytes) is delivered whole.
+TEST(XmlScanner, LongTextGrowsTheChunk) {
+  const std::string text(300000, 'x');
+  // Compared with == so that a failure does not print the 300,000 bytes.
+  EXPECT_TRUE(Scan("<a><t>" + text + "</t><u/></a>") ==
+              (V{"<a>", "<t>" + text, "</t>", "<u>", "</u>", "</a>"}));
+}
+
 TEST(XmlScanner, MalformedPartsFail) {
-  // A text that cannot end within the 65,535 bytes of a chunk.
-  EXPECT_EQ(MessageOf([] { Scan("<a><t>" + std::string(70000, 'x') + "</t></a>"); }),
-            "Unexcpected end of file in XML");
   EXPECT_EQ(MessageOf([] { Scan("<a>text</a>trailing junk"); }),
             "Syntax error in XML: can not find \"<\"");
   EXPECT_EQ(MessageOf([] { Scan("<a><b x=\"1></a>"); }), "Unexcpected end of file in XML");
