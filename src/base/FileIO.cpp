@@ -12,19 +12,40 @@
 namespace vantrel {
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
-  throw EInOutError(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+const char* Verb(TInOutErrorKind kind) {
+  switch (kind) {
+    case TInOutErrorKind::Open:
+      return "Cannot open file";
+    case TInOutErrorKind::Read:
+      return "Cannot read file";
+    case TInOutErrorKind::Write:
+      return "Cannot write file";
+    case TInOutErrorKind::Create:
+    case TInOutErrorKind::Rename:
+      break;
+  }
+  return "Cannot create file";
+}
+
+[[noreturn]] void Fail(TInOutErrorKind kind, const std::string& path, int error) {
+  throw EInOutError(kind, path, error);
 }
 
 }  // namespace
 
+EInOutError::EInOutError(TInOutErrorKind kind, const std::string& path, int systemError)
+    : EVantrelError(std::string(Verb(kind)) + " \"" + path + "\". " + std::strerror(systemError)),
+      kind_(kind),
+      path_(path),
+      systemError_(systemError) {}
+
 std::string ReadFileContents(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Cannot open file", path, errno);
+  if (fd < 0) Fail(TInOutErrorKind::Open, path, errno);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    Fail("Cannot open file", path, EISDIR);
+    Fail(TInOutErrorKind::Open, path, EISDIR);
   }
   std::string data;
   if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
@@ -35,7 +56,7 @@ std::string ReadFileContents(const std::string& path) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      Fail("Cannot read file", path, error);
+      Fail(TInOutErrorKind::Read, path, error);
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
@@ -49,17 +70,17 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (folder.empty()) folder = "./";
   // A file the user may not write stays protected, although renaming over it would succeed.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-    Fail("Cannot create file", path, errno);
+    Fail(TInOutErrorKind::Create, path, errno);
   std::string temp = folder + "." + ExtractFileName(path) + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) Fail("Cannot create file", path, errno);
+  if (fd < 0) Fail(TInOutErrorKind::Create, path, errno);
   temp = name.data();
   auto abandon = [&](int error) {
     ::close(fd);
     ::unlink(temp.c_str());
-    Fail("Cannot write file", path, error);
+    Fail(TInOutErrorKind::Write, path, error);
   };
   // mkstemp makes the file private; give it the mode an ordinary new file would get.
   const mode_t mask = ::umask(0);
@@ -81,12 +102,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    Fail("Cannot write file", path, error);
+    Fail(TInOutErrorKind::Write, path, error);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    Fail("Cannot create file", path, error);
+    Fail(TInOutErrorKind::Rename, path, error);
   }
 }
 

@@ -1,16 +1,32 @@
 #pragma once
 // Whole-file reading and safe whole-file writing, with the system's own reason in the message.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/Errors.h"
+
 namespace vantrel {
 
+// What could not be done to the file. A rename that puts a new file in place reads as creating it.
+enum class TInOutErrorKind { Open, Read, Create, Write, Rename };
+
 // A file could not be opened, read or written ("Cannot open file "x". No such file or directory").
-class EInOutError : public std::runtime_error {
+class EInOutError : public EVantrelError {
  public:
-  using std::runtime_error::runtime_error;
+  // "Cannot open file "PATH". REASON", with the verb of the kind and the system's text for the
+  // error number.
+  EInOutError(TInOutErrorKind kind, const std::string& path, int systemError);
+
+  TInOutErrorKind Kind() const { return kind_; }
+  const std::string& Path() const { return path_; }
+  // The errno value the system gave.
+  int SystemError() const { return systemError_; }
+
+ private:
+  TInOutErrorKind kind_;
+  std::string path_;
+  int systemError_;
 };
 
 std::string ReadFileContents(const std::string& path);

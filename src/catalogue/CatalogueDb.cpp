@@ -15,7 +15,9 @@ int TQueryResult::ColumnIndex(std::string_view name) const {
 
 TDbValue TQueryResult::Value(size_t row, std::string_view column) const {
   const int i = ColumnIndex(column);
-  if (i < 0) throw ECatalogueError("Field " + std::string(column) + " not found");
+  if (i < 0)
+    throw ECatalogueError(TCatalogueErrorKind::Request,
+                          "Field " + std::string(column) + " not found");
   return rows.at(row)[static_cast<size_t>(i)];
 }
 
@@ -49,14 +51,14 @@ void TCatalogueDb::Open() {
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
-    throw ECatalogueError(message + ": " + path_);
+    throw ECatalogueError(TCatalogueErrorKind::Open, message + ": " + path_);
   }
   sqlite3_busy_timeout(db, 2000);
   db_ = db;
 }
 
 void TCatalogueDb::Fail() {
-  throw ECatalogueError(sqlite3_errmsg(db_));
+  throw ECatalogueError(TCatalogueErrorKind::Statement, sqlite3_errmsg(db_));
 }
 
 sqlite3_stmt* TCatalogueDb::Prepare(std::string_view sql) {
@@ -77,9 +79,10 @@ sqlite3_stmt* TCatalogueDb::Prepare(std::string_view sql) {
 
 void TCatalogueDb::Bind(sqlite3_stmt* stmt, const std::vector<TDbValue>& params) {
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
-    throw ECatalogueError("Statement expects " +
-                          std::to_string(sqlite3_bind_parameter_count(stmt)) + " values, got " +
-                          std::to_string(params.size()));
+    throw ECatalogueError(TCatalogueErrorKind::Request,
+                          "Statement expects " +
+                              std::to_string(sqlite3_bind_parameter_count(stmt)) + " values, got " +
+                              std::to_string(params.size()));
   for (size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     const int rc = params[i]
@@ -99,7 +102,7 @@ int TCatalogueDb::Execute(std::string_view sql, const std::vector<TDbValue>& par
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);
-    throw ECatalogueError(message);
+    throw ECatalogueError(TCatalogueErrorKind::Statement, message);
   }
   sqlite3_reset(stmt);
   return sqlite3_changes(db_);
@@ -125,7 +128,7 @@ TQueryResult TCatalogueDb::Query(std::string_view sql, const std::vector<TDbValu
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);
-    throw ECatalogueError(message);
+    throw ECatalogueError(TCatalogueErrorKind::Statement, message);
   }
   sqlite3_reset(stmt);
   return result;

@@ -6,20 +6,37 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "base/Errors.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vantrel {
 
-class ECatalogueError : public std::runtime_error {
+enum class TCatalogueErrorKind {
+  Open,       // the database file cannot be opened
+  Statement,  // the database refused or failed a statement
+  Request,    // a column or a number of values that the statement does not have
+  Schema,     // the classification table to build a catalogue from is malformed
+  Create,     // the catalogue file cannot be created
+};
+
+class ECatalogueError : public EVantrelError {
  public:
-  using std::runtime_error::runtime_error;
+  ECatalogueError(TCatalogueErrorKind kind, const std::string& message)
+      : EVantrelError(message), kind_(kind) {}
+  ECatalogueError(TCatalogueErrorKind kind, const std::string& message, std::exception_ptr cause)
+      : EVantrelError(message, std::move(cause)), kind_(kind) {}
+
+  TCatalogueErrorKind Kind() const { return kind_; }
+
+ private:
+  TCatalogueErrorKind kind_;
 };
 
 // A value bound to a statement or read from a row: nullopt is SQL NULL.

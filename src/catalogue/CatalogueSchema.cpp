@@ -1,8 +1,9 @@
 #include "catalogue/CatalogueSchema.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <stdexcept>
 
+#include "base/FileIO.h"
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/CatalogueStatements.h"
 
@@ -44,7 +45,9 @@ std::vector<std::string> SplitCsv(std::string_view line, size_t lineNo) {
       fields.back() += ch;
     }
   }
-  if (quoted) throw std::runtime_error("unterminated quote in line " + std::to_string(lineNo));
+  if (quoted)
+    throw ECatalogueError(TCatalogueErrorKind::Schema,
+                          "unterminated quote in line " + std::to_string(lineNo));
   return fields;
 }
 
@@ -65,11 +68,13 @@ std::vector<TClassificationCode> ParseClassificationCsv(std::string_view csv) {
     auto fields = SplitCsv(line, lineNo);
     if (lineNo == 1) {
       if (fields.size() < 2 || fields[0] != "SPBM" || fields[1] != "SPMC")
-        throw std::runtime_error("the first line must be the header SPBM,SPMC");
+        throw ECatalogueError(TCatalogueErrorKind::Schema,
+                              "the first line must be the header SPBM,SPMC");
       continue;
     }
     if (fields.size() < 2 || fields[0].empty())
-      throw std::runtime_error("line " + std::to_string(lineNo) + " has no code and name");
+      throw ECatalogueError(TCatalogueErrorKind::Schema,
+                            "line " + std::to_string(lineNo) + " has no code and name");
     codes.push_back({std::move(fields[0]), std::move(fields[1])});
   }
   return codes;
@@ -80,7 +85,10 @@ void CreateCatalogueFile(const std::string& path, const std::vector<TClassificat
   {
     // An empty file is a valid empty SQLite database; the connection never creates files itself.
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot create " + path);
+    if (!f)
+      throw ECatalogueError(
+          TCatalogueErrorKind::Create, "cannot create " + path,
+          std::make_exception_ptr(EInOutError(TInOutErrorKind::Create, path, errno)));
     std::fclose(f);
   }
   TCatalogueDb db(path);

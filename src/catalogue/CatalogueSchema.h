@@ -20,7 +20,7 @@ struct TClassificationCode {
 void CreateCatalogueFile(const std::string& path, const std::vector<TClassificationCode>& codes);
 
 // Parses the classification table as CSV (header "SPBM,SPMC", RFC 4180 quoting, UTF-8). Throws
-// std::runtime_error naming the line of a malformed row.
+// ECatalogueError (kind Schema) naming the line of a malformed row.
 std::vector<TClassificationCode> ParseClassificationCsv(std::string_view csv);
 
 }  // namespace vantrel

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "salesimport/SalesImportError.h"
 
 namespace vantrel {
 
@@ -36,7 +37,8 @@ TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::st
                                        int timeoutSeconds) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "vantrel-convert-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+  if (!::mkdtemp(pattern.data()))
+    throw ESalesImportError(TSalesImportErrorKind::Prepare, "cannot create a temporary folder");
   folder_ = pattern;
   try {
     // The input is copied under a plain name, so the converted file's name is known.
@@ -50,7 +52,7 @@ TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::st
                                      "--nolockcheck", "--convert-to", "xlsx",       "--outdir",
                                      outDir,          input};
     const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("cannot start soffice");
+    if (pid < 0) throw ESalesImportError(TSalesImportErrorKind::Start, "cannot start soffice");
     if (pid == 0) {
       ::setpgid(0, 0);  // its own process group, so a timeout can end all of it
       const int devnull = ::open("/dev/null", O_RDWR);
@@ -74,13 +76,15 @@ TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::st
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(-pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        throw std::runtime_error("LibreOffice did not finish the conversion in time");
+        throw ESalesImportError(TSalesImportErrorKind::TimedOut,
+                                "LibreOffice did not finish the conversion in time");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     converted_ = outDir + "/input.xlsx";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(converted_))
-      throw std::runtime_error("LibreOffice could not convert the workbook");
+      throw ESalesImportError(TSalesImportErrorKind::Convert,
+                              "LibreOffice could not convert the workbook");
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);

@@ -13,7 +13,7 @@ std::optional<std::string> FindSoffice();
 
 class TConvertedWorkbook {
  public:
-  // Converts `path`; throws std::runtime_error when soffice fails, times out or writes nothing.
+  // Converts `path`; throws ESalesImportError when soffice fails, times out or writes nothing.
   TConvertedWorkbook(const std::string& soffice, const std::string& path, int timeoutSeconds = 120);
   ~TConvertedWorkbook();
   TConvertedWorkbook(const TConvertedWorkbook&) = delete;

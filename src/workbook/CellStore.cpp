@@ -40,7 +40,7 @@ uint32_t FixedSize(uint8_t kindByte) {
 
 void CheckPosition(int col, int row) {
   if (col < 0 || col > TXLSCellStore::kMaxCol || row < 0 || row > TXLSCellStore::kMaxRow)
-    throw EXLSError("Invalid cell position");
+    throw EXLSError(TXLSErrorKind::OutOfRange, "Invalid cell position");
 }
 
 void AppendGap(std::vector<uint8_t>& out, int gap) {
@@ -183,7 +183,7 @@ uint8_t* TXLSCellStore::CreateRow(TBlock& block, int rowInBlock) {
 uint8_t* TXLSCellStore::ResizeRow(TBlock& block, int rowInBlock, size_t newLen) {
   const auto off = static_cast<size_t>(block.offsets[rowInBlock]);
   const size_t oldLen = Load<uint32_t>(block.buf.data() + off + kVecLen);
-  if (newLen > 0xFFFFFFF0u) throw EXLSError("Row too long");
+  if (newLen > 0xFFFFFFF0u) throw EXLSError(TXLSErrorKind::Limit, "Row too long");
   const size_t rowEnd = off + kHeader + oldLen;
   const size_t size = block.buf.size();
   const size_t tail = size - rowEnd;

@@ -113,7 +113,7 @@ uint32_t HashUnits(std::u16string_view units) {
 }
 
 [[noreturn]] void OutOfRange() {
-  throw EXLSError("Index out of range");
+  throw EXLSError(TXLSErrorKind::OutOfRange, "Index out of range");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TFileStream::TFileStream(const std::string& path) : path_(path) {
     errno = EISDIR;
   }
   if (fd_ < 0) {
-    throw EXLSError(Format("Cannot open file \"%s\". %s", path.c_str(), std::strerror(errno)));
+    throw EXLSError(EInOutError(TInOutErrorKind::Open, path, errno));
   }
   size_ = static_cast<int64_t>(st.st_size);
 }
@@ -50,7 +50,7 @@ size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) {
     const ssize_t got = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<size_t>(got);
     if (errno == EINTR) continue;
-    throw EXLSError(Format("Stream read error: %s", std::strerror(errno)));
+    throw EXLSError(TXLSErrorKind::InOut, Format("Stream read error: %s", std::strerror(errno)));
   }
 }
 

@@ -34,7 +34,7 @@ TWorksheetData& TWorksheetDataList::AddWorksheet(int sheetId) {
 
 TWorksheetData& TWorksheetDataList::WorksheetData(int index) {
   if (index < 0 || index >= Count())
-    throw EXLSError(Format("List index out of bounds (%d)", index));
+    throw EXLSError(TXLSErrorKind::OutOfRange, Format("List index out of bounds (%d)", index));
   return *sheets_[static_cast<size_t>(index)];
 }
 

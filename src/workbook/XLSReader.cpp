@@ -25,7 +25,7 @@ std::string TXLSErrorManager::Text(int number) {
 }
 
 std::string TXLSErrorManager::Message(bool error, int number, const std::string& text) {
-  return Format("%c%d: ", error ? 'E' : 'W', number) + text;
+  return EXLSError::NumberedText(error, number, text);
 }
 
 void TXLSErrorManager::Error(int number, const std::string& text) {
@@ -34,7 +34,7 @@ void TXLSErrorManager::Error(int number, const std::string& text) {
     OnError(message);
     return;
   }
-  throw EXLSError(message);
+  throw EXLSError::Numbered(number, text);
 }
 
 void TXLSErrorManager::Warning(int number, const std::string& text) {
@@ -74,7 +74,7 @@ TXLSWorkbook::~TXLSWorkbook() = default;
 
 TXLSWorksheet& TXLSWorkbook::Sheets(int index) {
   if (index < 0 || index >= SheetCount())
-    throw EXLSError(Format("List index out of bounds (%d)", index));
+    throw EXLSError(TXLSErrorKind::OutOfRange, Format("List index out of bounds (%d)", index));
   return *sheets_[static_cast<size_t>(index)];
 }
 

@@ -102,7 +102,8 @@ class TCT_Relationships final : public TXmlBase {
   explicit TCT_Relationships(std::vector<TRelationshipEntry>& out) : out_(out), item_(out) {}
   TXmlBase* HandleElement(TXmlDriver& r) override {
     if (r.HasPrefix() || r.LocalName() != "Relationship") return UnknownElement(r);
-    if (out_.size() == kMaxItems) throw EXLSError("OPC: too many relationships");
+    if (out_.size() == kMaxItems)
+      throw EXLSError(TXLSErrorKind::Limit, "OPC: too many relationships");
     out_.emplace_back();
     return &item_;
   }
@@ -124,7 +125,8 @@ class TRelationshipsRoot final : public TXmlBase {
           break;
         case 1266:
           if (r.LocalName() == "Relationship") {
-            if (out_.size() == kMaxItems) throw EXLSError("OPC: too many relationships");
+            if (out_.size() == kMaxItems)
+              throw EXLSError(TXLSErrorKind::Limit, "OPC: too many relationships");
             out_.emplace_back();
             return &item_;
           }
@@ -256,11 +258,13 @@ void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& 
   if (!relsName.empty() && relsName[0] == '/') relsName.erase(0, 1);
   if (archive_->IndexOfFile(relsName) < 0) return;
   if (loading.size() == kMaxDepth)
-    throw EXLSError(Format("OPC: relationships nested deeper than %d parts", int{kMaxDepth}));
+    throw EXLSError(TXLSErrorKind::Limit,
+                    Format("OPC: relationships nested deeper than %d parts", int{kMaxDepth}));
   const std::vector<TRelationshipEntry>& entries = ParseRelationships(relsName);
   loading.push_back(partName);
   for (const auto& e : entries) {
-    if (++itemCount_ > kMaxItems) throw EXLSError("OPC: too many relationships");
+    if (++itemCount_ > kMaxItems)
+      throw EXLSError(TXLSErrorKind::Limit, "OPC: too many relationships");
     auto child = std::make_unique<TOPCItem>(this, &item, static_cast<int>(item.children_.size()));
     child->id_ = e.id;
     child->type_ = e.type;

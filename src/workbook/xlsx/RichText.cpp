@@ -129,7 +129,8 @@ void TCT_Rst::ChildEnded(TXmlDriver&) {
   if (!run_.Assigned()) return;
   run_.ClearAssigned();
   if (runCount_ == kMaxRuns)
-    throw EXLSError(Format("Rich text with more than %d runs", int{kMaxRuns}));
+    throw EXLSError(TXLSErrorKind::Limit,
+                    Format("Rich text with more than %d runs", int{kMaxRuns}));
   if (fonts_ && (runCount_ > 0 || run_.hasProperties)) {
     const uint32_t font =
         run_.hasProperties ? static_cast<uint32_t>(fonts_->FindOrAdd(run_.properties.font)) : 0;

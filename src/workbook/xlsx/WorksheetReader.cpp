@@ -262,8 +262,8 @@ void TXlsxWorksheetReader::CountOutOfOrder(int col, int row) {
   if (col >= covered) return;
   rebuiltColumns_ += static_cast<uint64_t>(covered);
   if (rebuiltColumns_ > kFreeRebuiltColumns + kRebuiltColumnsPerCell * cellsStored_) {
-    throw EXLSError(
-        Format("Too many cells out of order in worksheet \"%s\"", sheet_->Name().c_str()));
+    throw EXLSError(TXLSErrorKind::Limit, Format("Too many cells out of order in worksheet \"%s\"",
+                                                 sheet_->Name().c_str()));
   }
 }
 
@@ -300,7 +300,7 @@ void TXlsxWorksheetReader::SetCachedResult(TCT_Cell& cell) {
       f.text = cell.value;
       break;
     case ctDate:
-      throw EXLSError("Date cells not supported");
+      throw EXLSError(TXLSErrorKind::Unsupported, "Date cells not supported");
     case ctSharedString: {
       // A string result kept in the shared-string table.
       f.resultKind = static_cast<int>(TFormulaResultKind::String);

@@ -60,9 +60,10 @@ class TCT_Sst final : public TXmlBase {
   void ChildEnded(TXmlDriver&) override {
     if (item_.Assigned()) {
       if (strings_.Count() >= maxStrings_) {
-        throw EXLSError(Format("More than %lld shared strings in a file of %lld bytes",
-                               static_cast<long long>(maxStrings_),
-                               static_cast<long long>(fileSize_)));
+        throw EXLSError(
+            TXLSErrorKind::Limit,
+            Format("More than %lld shared strings in a file of %lld bytes",
+                   static_cast<long long>(maxStrings_), static_cast<long long>(fileSize_)));
       }
       item_.AppendTo(strings_);
     }
@@ -166,7 +167,8 @@ class TCT_Workbook final : public TXmlBase {
       if (inSheets_) {
         if (n == "sheet") {
           if (sheets_.size() == kMaxSheets)
-            throw EXLSError(Format("More than %d sheets in workbook", int{kMaxSheets}));
+            throw EXLSError(TXLSErrorKind::Limit,
+                            Format("More than %d sheets in workbook", int{kMaxSheets}));
           sheets_.emplace_back();
           return &sheet_;
         }

@@ -73,7 +73,8 @@ uint32_t XmlSecondHash(std::string_view name) {
 
 void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
   if (count_ == kMaxAttributes)
-    throw EXLSError(Format("XML element with more than %d attributes", kMaxAttributes));
+    throw EXLSError(TXLSErrorKind::Limit,
+                    Format("XML element with more than %d attributes", kMaxAttributes));
   if (static_cast<size_t>(count_) == items_.size()) items_.resize(items_.size() + 255);
   TItem& item = items_[static_cast<size_t>(count_++)];
   item.name = name;
@@ -142,7 +143,8 @@ void TXmlScanner::ProcessingInstruction() {
   std::string_view encoding;
   if (!attributes_.Find("encoding", encoding)) return;
   if (!SameTextIgnoringCase(encoding, "utf-8")) {
-    throw EXLSError(Format("Unsupported encoding of xml: \"%.*s\". Must be utf-8",
+    throw EXLSError(TXLSErrorKind::Unsupported,
+                    Format("Unsupported encoding of xml: \"%.*s\". Must be utf-8",
                            static_cast<int>(encoding.size()), encoding.data()));
   }
 }
@@ -279,12 +281,14 @@ void TXmlScanner::RejectUtf16(size_t length) {
     if ((quote == '"' || quote == '\'') && end != std::string::npos)
       encoding = ascii.substr(at + 10, end - at - 10);
   }
-  throw EXLSError(Format("Unsupported encoding of xml: \"%s\". Must be utf-8", encoding.c_str()));
+  throw EXLSError(TXLSErrorKind::Unsupported,
+                  Format("Unsupported encoding of xml: \"%s\". Must be utf-8", encoding.c_str()));
 }
 
 void TXmlScanner::EnterElement() {
   if (++depth_ > kMaxDepth)
-    throw EXLSError(Format("XML elements nested deeper than %d levels", kMaxDepth));
+    throw EXLSError(TXLSErrorKind::Limit,
+                    Format("XML elements nested deeper than %d levels", kMaxDepth));
 }
 
 void TXmlScanner::SetName(size_t start, size_t end) {
@@ -314,6 +318,7 @@ void TXmlScanner::BindNamespaces() {
     const int kind = uri == mainNamespace_ ? 1 : uri == kRelationshipsNamespace ? 2 : 0;
     if (bindings_.size() == kMaxBindings) {
       throw EXLSError(
+          TXLSErrorKind::Limit,
           Format("XML with more than %d namespace declarations in scope", int{kMaxBindings}));
     }
     bindings_.push_back({std::string(name.substr(6)), std::string(uri), kind, depth_ + 1});
@@ -412,7 +417,8 @@ size_t TXmlScanner::TakeText(size_t from, size_t length) {
 size_t TXmlScanner::SkipDeclaration(size_t lt, size_t length) {
   const char* b = chunk_.get();
   if (lt + 9 <= length && SameTextIgnoringCase(std::string_view(b + lt, 9), "<!DOCTYPE"))
-    throw EXLSError("Document type declarations (<!DOCTYPE) are not allowed in XML");
+    throw EXLSError(TXLSErrorKind::Unsupported,
+                    "Document type declarations (<!DOCTYPE) are not allowed in XML");
   if (lt + 3 < length && b[lt + 2] == '-' && b[lt + 3] == '-') {
     const size_t start = lt + 4;
     for (size_t i = start; i + 2 < length; ++i) {

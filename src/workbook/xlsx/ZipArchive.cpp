@@ -42,10 +42,10 @@ uint32_t U32(const uint8_t* p) {
 }
 
 [[noreturn]] void NotValid() {
-  throw EXLSError("File is not a valid ZIP file");
+  throw EXLSError(TXLSErrorKind::Damaged, "File is not a valid ZIP file");
 }
 [[noreturn]] void UnknownZip() {
-  throw EXLSError("Unknown zip file");
+  throw EXLSError(TXLSErrorKind::Damaged, "Unknown zip file");
 }
 
 bool ExpandsTooFar(uint64_t in, uint64_t out) {
@@ -77,7 +77,8 @@ class TZipInflater {
         allowance_(allowance),
         input_(new uint8_t[kInflateBufferSize]) {
     std::memset(&z_, 0, sizeof z_);
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw EXLSError("ZLib decompress error");
+    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK)
+      throw EXLSError(TXLSErrorKind::Damaged, "ZLib decompress error");
   }
 
   ~TZipInflater() {
@@ -110,7 +111,8 @@ class TZipInflater {
       // No progress is possible: the input is used up and nothing is pending.
       if (r == Z_BUF_ERROR && z_.avail_in == 0) break;
       // A raw stream never asks for a dictionary; treat that like any other failure.
-      if (r < 0 || r == Z_NEED_DICT) throw EXLSError("ZLib decompress error");
+      if (r < 0 || r == Z_NEED_DICT)
+        throw EXLSError(TXLSErrorKind::Damaged, "ZLib decompress error");
     }
     return wanted - z_.avail_out;
   }
@@ -168,7 +170,8 @@ size_t TXLSZipFile::Read(void* buffer, size_t count) {
   if (inflater_) {
     got = inflater_->Read(buffer, count);
     if (ExpandsTooFar(inflater_->TotalIn(), inflater_->TotalOut()))
-      throw EXLSError(Format("ZIP file %s inflates more than 100-fold", Name().c_str()));
+      throw EXLSError(TXLSErrorKind::Limit,
+                      Format("ZIP file %s inflates more than 100-fold", Name().c_str()));
   } else {
     if (!stored_) throw EXLSError("ZIP file is not open");
     const size_t n = std::min<size_t>(count, storedLeft_);
@@ -230,8 +233,8 @@ void TXLSZipArchive::BuildIndex() {
 void TXLSZipArchive::CountDelivered(size_t bytes) {
   delivered_ += bytes;
   if (delivered_ > budget_) {
-    throw EXLSError(Format("ZIP archive inflates to more than %llu bytes",
-                           static_cast<unsigned long long>(budget_)));
+    throw EXLSError(TXLSErrorKind::Limit, Format("ZIP archive inflates to more than %llu bytes",
+                                                 static_cast<unsigned long long>(budget_)));
   }
 }
 
@@ -338,6 +341,7 @@ void TXLSZipArchive::ReadLocalHeaders() {
         (l.compressedSize == c.compressedSize && l.uncompressedSize == c.uncompressedSize);
     if (*l.name != c.name || !sizesAgree) {
       throw EXLSError(
+          TXLSErrorKind::Damaged,
           Format("ZIP local header of %s does not match the central directory", c.name.c_str()));
     }
   }
@@ -356,7 +360,8 @@ void TXLSZipArchive::RefuseOverlaps() const {
     const TXLSZipFile& before = *starts[i - 1].second;
     const int64_t end = before.Local().dataOffset + before.CompressedSize();
     if (end > starts[i].first) {
-      throw EXLSError(Format("ZIP members %s and %s overlap", before.Name().c_str(),
+      throw EXLSError(TXLSErrorKind::Damaged,
+                      Format("ZIP members %s and %s overlap", before.Name().c_str(),
                              starts[i].second->Name().c_str()));
     }
   }
