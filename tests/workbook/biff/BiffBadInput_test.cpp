@@ -83,7 +83,7 @@ TEST(BiffBadInputTest, TruncatedStreamsAndFiles) {
     TStyleSheet styles;
     TBiffWorkbook wb(sheets, strings, styles);
     try {
-      wb.ReadData(std::vector<uint8_t>(file.begin(), file.begin() + n));
+      ReadBytes(wb, std::vector<uint8_t>(file.begin(), file.begin() + n));
     } catch (const EXLSError& e) {
       EXPECT_STRNE(e.what(), "");
     }
