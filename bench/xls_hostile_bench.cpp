@@ -112,7 +112,7 @@ void Read(benchmark::State& state, const std::function<std::vector<uint8_t>()>& 
   for (auto _ : state) {
     TReadResult r;
     try {
-      r.workbook->ReadData(file);
+      ReadBytes(*r.workbook, file);
       failed = false;
     } catch (const EXLSError&) {
       failed = true;

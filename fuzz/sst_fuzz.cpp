@@ -6,6 +6,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "workbook/SharedStrings.h"
+#include "workbook/Stream.h"
 #include "workbook/StyleSheet.h"
 #include "workbook/biff/BiffSstReader.h"
 #include "workbook/biff/BiffStream.h"
@@ -16,18 +17,17 @@ VANTREL_FUZZ_TARGET(data, size) {
   // Bytes that begin like a compound file would be opened as one; that is the xls target's job.
   if (vantrel::TCompoundFile::HasSignature(data, size)) return;
   vantrel::TXLSStream stream;
-  stream.SetSourceData(std::vector<uint8_t>(data, data + size));
-  stream.Open("");
+  vantrel::TMemoryStream source(data, size);
+  stream.Open(source);
   uint8_t header[4];
   if (stream.ReadHeader(header) < 4) return;
   vantrel::TStyleSheet styles;
   vantrel::BiffPrepareStyleSheet(styles);
   styles.fonts.resize(8);
   vantrel::TSharedStringTable strings;
-  std::vector<uint8_t> buffer;
   try {
-    vantrel::BiffReadSst(stream, static_cast<size_t>(header[2] | header[3] << 8), buffer, strings,
-                         styles);
+    vantrel::TBiffSstReader(strings, styles)
+        .Read(stream, static_cast<size_t>(header[2] | header[3] << 8));
   } catch (const vantrel::EXLSError&) {
     // The strings read before the failure stay in the table; they are checked below.
   }

@@ -174,7 +174,7 @@ uint8_t* TXLSCellStore::CreateRow(TBlock& block, int rowInBlock) {
   p[kFlags] = 0;
   Put<uint16_t>(p + kRowStyle, 0);
   p[kLevel] = 0;
-  Put<uint16_t>(p + kHeight, 300);
+  Put<uint16_t>(p + kHeight, kDefaultRowHeight);
   block.offsets[rowInBlock] = static_cast<int32_t>(off);
   return p;
 }

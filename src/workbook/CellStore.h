@@ -73,12 +73,18 @@ int ErrorCodeFromText(std::string_view text);    // "#N/A" -> ceNA; -1 when not 
 constexpr uint8_t kRowHidden = 1;
 constexpr uint8_t kRowCustomHeight = 2;
 constexpr uint8_t kRowCollapsed = 4;
+constexpr uint8_t kRowThickTop = 8;
+constexpr uint8_t kRowThickBottom = 0x10;
+constexpr uint8_t kRowPhonetic = 0x20;
+
+// The height of a row that the file gives none, in twips.
+constexpr uint16_t kDefaultRowHeight = 300;
 
 struct TRowAttributes {
   uint8_t flags = 0;
   uint16_t style = 0;
   uint8_t outlineLevel = 0;
-  uint16_t height = 300;  // twips
+  uint16_t height = kDefaultRowHeight;  // twips
   bool operator==(const TRowAttributes&) const = default;
 };
 

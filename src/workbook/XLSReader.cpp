@@ -140,7 +140,11 @@ void TXLSReader::Read() {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   if (extension == ".xls" || extension == ".xlm") {
-    ReadBinary(nullptr);
+    // The workbook is emptied before the file is opened: a file that cannot be opened leaves
+    // no sheet behind.
+    StartRead(xvExcel97);
+    TFileStream stream(filename);
+    ReadBinary(stream);
     return;
   }
   data_.version = xvExcel2007;
@@ -157,7 +161,8 @@ void TXLSReader::ReadStream(TStream& stream) {
   if (got == 4 && std::memcmp(signature, kZipLocalHeader, 4) == 0) {
     ReadXlsx(stream);
   } else {
-    ReadBinary(&stream);
+    StartRead(xvExcel97);
+    ReadBinary(stream);
   }
 }
 
@@ -168,19 +173,11 @@ void TXLSReader::ReadXlsx(TStream& stream) {
   AfterRead();
 }
 
-void TXLSReader::ReadBinary(TStream* stream) {
-  StartRead(xvExcel97);
+void TXLSReader::ReadBinary(TStream& stream) {
   biff_ = std::make_unique<TBiffWorkbook>(data_.worksheets, data_.strings, data_.styles);
   biff_->SetOnPassword(onPassword_);
   biff_->SetOnError([this](int number, const std::string& text) { errors_.Error(number, text); });
-  if (stream) {
-    // A file under another name: its bytes are read as they are, whatever the extension says.
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(stream->Size(), 0)));
-    bytes.resize(stream->ReadFully(bytes.data(), bytes.size()));
-    biff_->ReadData(std::move(bytes));
-  } else {
-    biff_->Read(data_.filename);
-  }
+  biff_->Read(stream);
   AfterRead();
 }
 

@@ -52,8 +52,6 @@ class TWorkbookData {
 
   std::string filename;
   TExcelVersion version = xvExcel2007;
-  bool directRead = false;
-  bool directWrite = false;
   TStyleSheet styles;
   TSharedStringTable strings;
   TWorksheetDataList worksheets;
@@ -123,7 +121,6 @@ class TXLSWorkbook {
   TWorkbookData data_;
   std::vector<std::unique_ptr<TXLSWorksheet>> sheets_;
   std::string sheetBaseName_ = "Sheet";
-  bool formulaText_ = false;  // formula cells answer their value, never their formula text
 };
 
 class TXLSReader : public TXLSWorkbook {
@@ -132,7 +129,6 @@ class TXLSReader : public TXLSWorkbook {
   TXLSReader();
   ~TXLSReader() override;
 
-  static std::string ComponentVersion() { return "1.0.0"; }
   const std::string& Filename() const { return data_.filename; }
   void SetFilename(const std::string& filename) { data_.filename = filename; }
   TExcelVersion Version() const { return data_.version; }
@@ -154,8 +150,8 @@ class TXLSReader : public TXLSWorkbook {
  protected:
   // The .xlsx road: the stream starts with a ZIP local header.
   void ReadXlsx(TStream& stream);
-  // The .xls road, by extension (stream == nullptr, read from the file name) or by signature.
-  void ReadBinary(TStream* stream);
+  // The .xls road, by extension or by signature, after StartRead.
+  void ReadBinary(TStream& stream);
   // Clears the workbook to zero sheets and enters the reading mode.
   void StartRead(TExcelVersion version);
   // Builds the worksheet objects and leaves the reading mode.

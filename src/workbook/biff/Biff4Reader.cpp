@@ -1,13 +1,13 @@
-// The plain BIFF4 worksheet: a simple loop of its own over the records of one sheet, with the
-// number formats of the file numbered after the workbook's own.
+#include "workbook/biff/Biff4Reader.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "workbook/CellStore.h"
-#include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
-#include "workbook/biff/BiffRecordReader.h"
+#include "workbook/biff/BiffCellReader.h"
+#include "workbook/biff/BiffFormulaReader.h"
+#include "workbook/biff/BiffInput.h"
 #include "workbook/biff/BiffRecords.h"
+#include "workbook/biff/BiffStyleReader.h"
 #include "workbook/biff/BiffWorkbook.h"
 
 namespace vantrel {
@@ -56,81 +56,68 @@ const char* const kBiff4Formats[34] = {
 
 }  // namespace
 
-void TBiffRecordReader::ReadBiff4() {
-  version_ = xvExcel50;
-  wb_.SetVersion(version_);
-  maxRecord_ = 2080;
+void TBiff4Reader::Read() {
+  in_.text.SetVersion(xvExcel50);
+  wb_.SetVersion(xvExcel50);
   TWorksheetData& sheet = wb_.Worksheets().AddWorksheet();
   sheet.SetName("Sheet1");
   wb_.Sheets().push_back({"Sheet1", 0});
-  sheet_ = &sheet;
-  cells_ = &sheet.Cells();
-  biff4Formats_.assign(std::begin(kBiff4Formats), std::end(kBiff4Formats));
-  // The file's formats are numbered after every id the style sheet holds.
-  biff4FormatOffset_ =
-      styles_.numberFormats.empty() ? 0 : styles_.numberFormats.rbegin()->first + 1;
-  size_t nextFormat = 0;
+  cells_.BeginSheet(sheet);
+  styles_.BeginBiff4Formats({std::begin(kBiff4Formats), std::end(kBiff4Formats)});
 
-  stream_.Seek(0, SEEK_SET);
+  TBiffRecord& r = in_.record;
+  in_.stream.Seek(0, SEEK_SET);
   for (;;) {
     uint8_t header[4];
-    if (stream_.ReadHeader(header) < 4) return;
-    id_ = static_cast<uint16_t>(header[0] | header[1] << 8);
-    length_ = static_cast<uint16_t>(header[2] | header[3] << 8);
-    if (length_ > maxRecord_) return;
-    ReadRecordBody();
-    switch (id_) {
+    if (in_.stream.ReadHeader(header) < 4) return;
+    r.SetHeader(static_cast<uint16_t>(header[0] | header[1] << 8),
+                static_cast<uint16_t>(header[2] | header[3] << 8));
+    if (r.Length() > kMaxBody) return;
+    r.ReadBody(in_.stream);
+    switch (r.Id()) {
       case kEof:
         return;
       case kCodePage:
-        HandleCodePage();
+        in_.text.ReadCodePage(r);
         break;
       case kPalette:
-        HandlePalette();
+        styles_.Palette();
         break;
       case kMulRk:
-        HandleMulRk();
+        cells_.MulRk();
         break;
       case kMulBlank:
-        HandleMulBlank();
+        cells_.MulBlank();
         break;
       case kBlank:
-        HandleBlank();
+        cells_.Blank();
         break;
       case kNumber:
-        HandleNumber();
+        cells_.Number();
         break;
       case kBoolErr:
-        HandleBoolErr();
+        cells_.BoolErr();
         break;
       case kRow:
-        HandleRow();
+        cells_.Row();
         break;
       case kRk:
-        HandleRk();
+        cells_.Rk();
         break;
       case kLabel:
-        if (CanStore(U16(2), U16(0)))
-          cells_->StoreString(U16(2), U16(0), Text8At(8, U16(6)),
-                              static_cast<uint16_t>(U16(4) + 1));
+        cells_.LabelBiff4();
         break;
       case kFormula4:
-        HandleFormula();
+        formulas_.Formula();
         break;
       case kFont34:
-        HandleFont34();
+        styles_.Font34();
         break;
-      case kFormat: {
-        std::string text = Text8At(3, body_[2]);
-        if (nextFormat < biff4Formats_.size())
-          biff4Formats_[nextFormat] = std::move(text);
-        else
-          biff4Formats_.push_back(std::move(text));
-        ++nextFormat;
+      case kFormat:
+        styles_.FormatBiff4();
         break;
-      }
       case kXf4:
-        HandleXf34();
+        styles_.Xf34();
         break;
       default:
         break;

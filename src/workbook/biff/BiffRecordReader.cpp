@@ -9,6 +9,7 @@
 #include "workbook/SharedStrings.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/XLSError.h"
+#include "workbook/biff/Biff4Reader.h"
 #include "workbook/biff/BiffRecords.h"
 #include "workbook/biff/BiffStyleDefaults.h"
 #include "workbook/biff/BiffWorkbook.h"
@@ -20,16 +21,6 @@ using namespace biff;
 namespace {
 
 constexpr const char* kDefaultPassword = "VelvetSweatshop";
-
-// The budgets of a read, so many units per byte of the workbook stream with a floor for small
-// files. Work: a column passed in a row rebuild, or a shared formula looked at. Copies: a token
-// byte copied into a cell from a shared formula. Files written by spreadsheet programs spend a
-// small part of them (the heaviest file we know, with shared formulas of 900 token bytes, spends
-// 1.4 copy units per byte); a file made to be slow or to blow up runs out within seconds.
-constexpr size_t kWorkPerByte = 16;
-constexpr size_t kWorkFloor = size_t{1} << 20;
-constexpr size_t kCopiesPerByte = 32;
-constexpr size_t kCopiesFloor = size_t{16} << 20;
 
 // Case-insensitive comparison of sheet names (ASCII, Latin-1, Greek and Cyrillic letters).
 char32_t FoldCase(char32_t c) {
@@ -49,146 +40,69 @@ std::u16string TBiffRecordReader::FoldedSheetName(const std::string& name) {
 }
 
 TBiffRecordReader::TBiffRecordReader(TBiffWorkbook& workbook)
-    : wb_(workbook), strings_(workbook.Strings()), styles_(workbook.StyleSheet()) {}
+    : wb_(workbook),
+      cells_(in_, workbook.Strings()),
+      formulas_(in_, cells_),
+      sst_(workbook.Strings(), workbook.StyleSheet()),
+      styles_(in_, workbook) {}
 
 TBiffRecordReader::~TBiffRecordReader() = default;
-
-uint16_t TBiffRecordReader::U16(size_t at) const {
-  return static_cast<uint16_t>(body_[at] | body_[at + 1] << 8);
-}
-
-uint32_t TBiffRecordReader::U32(size_t at) const {
-  return static_cast<uint32_t>(U16(at)) | static_cast<uint32_t>(U16(at + 2)) << 16;
-}
-
-double TBiffRecordReader::F64(size_t at) const {
-  double v;
-  std::memcpy(&v, body_.data() + at, 8);
-  return v;
-}
 
 [[noreturn]] void TBiffRecordReader::Error(uint16_t number, const std::string& text) const {
   wb_.ReportError(number, text);
 }
 
-void TBiffRecordReader::Append8(const uint8_t* bytes, size_t count, std::string& out) {
-  if (version_ >= xvExcel97 || count == 0) {
-    AppendLatin1AsUtf8(bytes, count, out);
-    return;
-  }
-  bool ascii = true;
-  for (size_t i = 0; i < count && ascii; ++i) ascii = bytes[i] < 0x80;
-  if (ascii) {
-    out.append(reinterpret_cast<const char*>(bytes), count);
-    return;
-  }
-  if (!decoder_ && !decoderFailed_) {
-    try {
-      // A UTF-16 code page makes no sense for 8-bit text; such files are read as Windows Latin.
-      const int cp = codePage_ == 1200 ? 1252 : codePage_;
-      decoder_ = std::make_unique<TTextDecoder>(CodePageCharset(cp));
-    } catch (const std::exception&) {
-      decoderFailed_ = true;
-    }
-  }
-  if (decoder_)
-    decoder_->DecodeAppend(std::string_view(reinterpret_cast<const char*>(bytes), count), out);
-  else
-    AppendLatin1AsUtf8(bytes, count, out);
-}
-
-std::string TBiffRecordReader::StringAt(size_t at, size_t count, bool utf16) const {
-  std::string out;
-  if (at >= length_) return out;
-  const size_t avail = length_ - at;
-  if (utf16) {
-    count = std::min(count, avail / 2);
-    std::u16string units(count, u'\0');
-    std::memcpy(units.data(), body_.data() + at, 2 * count);
-    AppendUtf16AsUtf8(units.data(), count, out);
-  } else {
-    AppendLatin1AsUtf8(body_.data() + at, std::min(count, avail), out);
-  }
-  return out;
-}
-
-std::string TBiffRecordReader::Text8At(size_t at, size_t count) {
-  std::string out;
-  if (at >= length_) return out;
-  Append8(body_.data() + at, std::min<size_t>(count, length_ - at), out);
-  return out;
-}
-
-void TBiffRecordReader::Read(const std::string& fileName, std::vector<uint8_t>* data) {
-  if (data) stream_.SetSourceData(std::move(*data));
-  version_ = stream_.Open(fileName);
-  wb_.SetVersion(version_);
-  workLeft_ = kWorkPerByte * stream_.Size() + kWorkFloor;
-  copiesLeft_ = kCopiesPerByte * stream_.Size() + kCopiesFloor;
-  maxRecord_ = version_ >= xvExcel97 ? 8224 : 2080;
-  body_.assign(maxRecord_ + kBodySlack, 0);
-  bodyDirty_ = 0;
-  BiffPrepareStyleSheet(styles_);
+void TBiffRecordReader::Read(TStream& source) {
+  TXLSStream& stream = in_.stream;
+  const TExcelVersion version = stream.Open(source);
+  in_.text.SetVersion(version);
+  wb_.SetVersion(version);
+  in_.budget.Start(stream.Size());
+  in_.record.Reset(version >= xvExcel97 ? kMaxBody8 : kMaxBody);
+  BiffPrepareStyleSheet(wb_.StyleSheet());
 
   uint8_t header[4];
-  if (stream_.ReadHeader(header) == 4 && (header[0] | header[1] << 8) == kBof4) {
-    ReadBiff4();
-    stream_.Close();
+  if (stream.ReadHeader(header) == 4 && (header[0] | header[1] << 8) == kBof4) {
+    TBiff4Reader(in_, wb_, cells_, formulas_, styles_).Read();
+    stream.Close();
     return;
   }
-  stream_.Seek(0, SEEK_SET);
+  stream.Seek(0, SEEK_SET);
   try {
     RunLoop();
   } catch (...) {
-    stream_.Close();
+    stream.Close();
     throw;
   }
-  stream_.Close();
+  stream.Close();
   if (!sawBof_) throw EXLSError("The file is not an Excel workbook");
 }
 
-void TBiffRecordReader::Spend(size_t& budget, size_t units, const char* what) {
-  if (units > budget)
-    throw EXLSError(Format("The file needs too much work to read for its size (%s)", what));
-  budget -= units;
-}
-
-void TBiffRecordReader::ReadRecordBody() {
-  if (length_ + kBodySlack > body_.size()) body_.resize(length_ + kBodySlack);
-  ClearAfter(stream_.ReadBody(body_.data(), length_));
-}
-
-// Everything in the body buffer after the `got` bytes just read becomes zero: a handler that
-// reads a fixed field past the end of a short record gets zero, never a byte of an earlier
-// record. Only what earlier records left there is cleared, so the cost follows the bytes read.
-// A record cut short by the end of the stream counts as long as what it holds: nothing is
-// sized or looped from the length its header promised.
-void TBiffRecordReader::ClearAfter(size_t got) {
-  if (bodyDirty_ > got) std::memset(body_.data() + got, 0, bodyDirty_ - got);
-  bodyDirty_ = got;
-  length_ = static_cast<uint16_t>(got);
-}
-
 void TBiffRecordReader::RunLoop() {
+  TXLSStream& stream = in_.stream;
+  TBiffRecord& r = in_.record;
   for (;;) {
     uint8_t header[4];
-    if (stream_.ReadHeader(header) < 4) return;
-    id_ = static_cast<uint16_t>(header[0] | header[1] << 8);
-    length_ = static_cast<uint16_t>(header[2] | header[3] << 8);
+    if (stream.ReadHeader(header) < 4) return;
+    r.SetHeader(static_cast<uint16_t>(header[0] | header[1] << 8),
+                static_cast<uint16_t>(header[2] | header[3] << 8));
+    const uint16_t id = r.Id();
     bool goOn = true;
     try {
-      if (id_ >= 0x8000) throw EXLSError("Bad record in file");
-      const bool ownBody = IsBof(id_) || id_ == kSst || id_ == kMsoDrawingGroup;
-      if (!ownBody) ReadRecordBody();
+      if (id >= 0x8000) throw EXLSError("Bad record in file");
+      // BOF bodies are read unencrypted; the SST and the drawing group run on over CONTINUE
+      // records and are read by their handlers.
+      const bool ownBody = IsBof(id) || id == kSst || id == kMsoDrawingGroup;
+      if (!ownBody) r.ReadBody(stream);
       if (viewSkip_) {
-        if (id_ == kUsersViewEnd) viewSkip_ = false;
-        if (ownBody) stream_.Seek(length_, SEEK_CUR);
+        if (id == kUsersViewEnd) viewSkip_ = false;
+        if (ownBody) stream.Seek(r.Length(), SEEK_CUR);
         continue;
       }
       goOn = HandleRecord();
     } catch (const std::exception& e) {
-      throw EXLSError(Format("Error on reading record # %d, %.4X Offs: %.8X\r", recordNumber_, id_,
-                             static_cast<unsigned>(stream_.Position())) +
+      throw EXLSError(Format("Error on reading record # %d, %.4X Offs: %.8X\r", recordNumber_, id,
+                             static_cast<unsigned>(stream.Position())) +
                       e.what());
     }
     ++recordNumber_;
@@ -197,64 +111,66 @@ void TBiffRecordReader::RunLoop() {
 }
 
 bool TBiffRecordReader::HandleRecord() {
-  if (IsBof(id_)) return HandleBof();
-  switch (id_) {
+  const TBiffRecord& r = in_.record;
+  const TExcelVersion version = in_.Version();
+  if (IsBof(r.Id())) return HandleBof();
+  switch (r.Id()) {
     case kEof:
       return HandleEof();
     case kDimensions2:
-      if (version_ != xvExcel50) HandleDimensions();
+      if (version != xvExcel50) cells_.Dimensions();
       break;
     case kDimensions:
-      HandleDimensions();
+      cells_.Dimensions();
       break;
     case kBlank:
-      HandleBlank();
+      cells_.Blank();
       break;
     case kMulBlank:
-      HandleMulBlank();
+      cells_.MulBlank();
       break;
     case kNumber:
-      HandleNumber();
+      cells_.Number();
       break;
     case kRk:
     case kRk2:
-      HandleRk();
+      cells_.Rk();
       break;
     case kMulRk:
-      HandleMulRk();
+      cells_.MulRk();
       break;
     case kLabel:
     case kRString:
-      HandleLabel();
+      cells_.Label();
       break;
     case kLabelSst:
-      HandleLabelSst();
+      cells_.LabelSst();
       break;
     case kBoolErr:
-      HandleBoolErr();
+      cells_.BoolErr();
       break;
     case kBlank2:
     case kInteger2:
     case kNumber2:
     case kLabel2:
     case kBoolErr2:
-      HandleBiff2Cell();
+      cells_.Biff2Cell();
       break;
     case kFormula:
-      if (version_ <= xvExcel21)
-        HandleBiff2Formula();
+      if (version <= xvExcel21)
+        formulas_.Biff2Formula();
       else
-        HandleFormula();
+        formulas_.Formula();
       break;
     case kFormula3:
     case kFormula4:
-      HandleFormula();
+      formulas_.Formula();
       break;
     case kRow:
-      HandleRow();
+      cells_.Row();
       break;
     case kSst:
-      ReadSst();
+      sst_.Read(in_.stream, r.Length());
       break;
     case kBoundSheet:
       HandleBoundSheet();
@@ -263,10 +179,7 @@ bool TBiffRecordReader::HandleRecord() {
       HandleFilePass();
       break;
     case kCodePage:
-      HandleCodePage();
-      break;
-    case kDateMode:
-      wb_.SetDate1904(length_ >= 2 && U16(0) == 1);
+      in_.text.ReadCodePage(r);
       break;
     case kUsersViewBegin:
       viewSkip_ = true;
@@ -276,26 +189,26 @@ bool TBiffRecordReader::HandleRecord() {
       break;
     case kFont:
     case kFont34:
-      if (version_ >= xvExcel50)
-        HandleFont();
+      if (version >= xvExcel50)
+        styles_.Font();
       else
-        HandleFont34();
+        styles_.Font34();
       break;
     case kFormat:
-      HandleFormat();
+      styles_.Format();
       break;
     case kXf:
-      HandleXf();
+      styles_.Xf();
       break;
     case kXf3:
     case kXf4:
-      HandleXf34();
+      styles_.Xf34();
       break;
     case kStyle:
-      HandleStyle();
+      styles_.Style();
       break;
     case kPalette:
-      HandlePalette();
+      styles_.Palette();
       break;
     default:
       // Everything else (view, print, protection, names, drawings' companions, ...) holds
@@ -306,12 +219,12 @@ bool TBiffRecordReader::HandleRecord() {
 }
 
 bool TBiffRecordReader::HandleBof() {
-  sharedFormulas_.clear();
-  const size_t declared = length_;
-  if (length_ + kBodySlack > body_.size()) body_.resize(length_ + kBodySlack);
-  ClearAfter(stream_.ReadBodyPlain(body_.data(), length_));
+  TBiffRecord& r = in_.record;
+  formulas_.ClearSharedFormulas();
+  const size_t declared = r.Length();
+  r.ReadBody(in_.stream, true);
   sawBof_ = true;
-  const uint16_t type = U16(2);
+  const uint16_t type = r.U16(2);
   switch (type) {
     case kBofGlobals:
       if (declared > 256) throw EXLSError("Invalid BOF size");
@@ -323,23 +236,24 @@ bool TBiffRecordReader::HandleBof() {
       ++substreamIndex_;
       ++sheetIndex_;
       TWorksheetDataList& list = wb_.Worksheets();
-      if (version_ <= xvExcel40) {
+      TWorksheetData* sheet;
+      if (in_.Version() <= xvExcel40) {
         // Plain BIFF2/BIFF3 files (and plain files of unknown version) list no sheets: their one
         // worksheet is made here.
         if (sheetIndex_ >= list.Count() && sheetIndex_ == static_cast<int>(wb_.Sheets().size())) {
           list.AddWorksheet();
           wb_.Sheets().emplace_back();
         }
-        sheet_ = &list.WorksheetData(sheetIndex_);
+        sheet = &list.WorksheetData(sheetIndex_);
         NameSheet(sheetIndex_, "Sheet1", 0);
       } else {
-        sheet_ = &list.WorksheetData(sheetIndex_);
+        sheet = &list.WorksheetData(sheetIndex_);
         if (substreamIndex_ >= static_cast<int>(sheetNames_.size()))
           throw EXLSError(Format("List index out of bounds (%d)", substreamIndex_));
         const TSheetName& entry = sheetNames_[static_cast<size_t>(substreamIndex_)];
         NameSheet(sheetIndex_, entry.name, entry.visibility);
       }
-      cells_ = &sheet_->Cells();
+      cells_.BeginSheet(*sheet);
       inWorksheet_ = true;
       break;
     }
@@ -361,24 +275,26 @@ bool TBiffRecordReader::HandleBof() {
 void TBiffRecordReader::SkipSubstream() {
   int depth = 1;
   uint8_t header[4];
-  while (depth > 0 && stream_.ReadHeader(header) == 4) {
+  TXLSStream& stream = in_.stream;
+  std::vector<uint8_t>& extra = in_.extra;
+  while (depth > 0 && stream.ReadHeader(header) == 4) {
     const uint16_t id = static_cast<uint16_t>(header[0] | header[1] << 8);
     const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
     if (id >= 0x8000) throw EXLSError("Bad record in file");
-    if (extra_.size() < length) extra_.resize(length);
+    if (extra.size() < length) extra.resize(length);
     // Chart records such as 0x1009 share the low byte of a BOF; only the real BOF ids nest.
     if (id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809) {
-      stream_.ReadBodyPlain(extra_.data(), length);
+      stream.ReadBodyPlain(extra.data(), length);
       ++depth;
     } else {
-      stream_.ReadBody(extra_.data(), length);
+      stream.ReadBody(extra.data(), length);
       if (id == kEof) --depth;
     }
   }
 }
 
 bool TBiffRecordReader::HandleEof() {
-  sharedFormulas_.clear();
+  formulas_.ClearSharedFormulas();
   inWorksheet_ = false;
   return !(sheetNames_.empty() || substreamIndex_ >= static_cast<int>(sheetNames_.size()) - 1);
 }
@@ -400,23 +316,24 @@ void TBiffRecordReader::NameSheet(int index, const std::string& name, int visibi
 }
 
 void TBiffRecordReader::HandleBoundSheet() {
-  if (length_ < 7) return;
-  const uint8_t typeByte = body_[5];
-  const size_t count = body_[6];
+  const TBiffRecord& r = in_.record;
+  if (r.Length() < 7) return;
+  const uint8_t typeByte = r[5];
+  const size_t count = r[6];
   std::string name;
   int visibility;
-  if (version_ >= xvExcel97) {
-    visibility = body_[4] & 3;
-    const uint8_t flags = body_[7];
+  if (in_.Version() >= xvExcel97) {
+    visibility = r[4] & 3;
+    const uint8_t flags = r[7];
     if (flags == 0)
-      name = StringAt(8, count, false);
+      name = r.StringAt(8, count, false);
     else if (flags == 1)
-      name = StringAt(8, count, true);
+      name = r.StringAt(8, count, true);
     else
-      name = StringAt(7, count, false);
+      name = r.StringAt(7, count, false);
   } else {
     visibility = typeByte & 3;
-    name = Text8At(7, count);
+    name = in_.text.At(r, 7, count);
   }
   sheetNames_.push_back({name, visibility});
   if ((typeByte & 2) == 0) {
@@ -426,14 +343,15 @@ void TBiffRecordReader::HandleBoundSheet() {
 }
 
 void TBiffRecordReader::HandleFilePass() {
-  if (length_ < 2 || U16(0) != 1) Error(1002, "Unknown type of encryption");
+  const TBiffRecord& r = in_.record;
+  if (r.Length() < 2 || r.U16(0) != 1) Error(1002, "Unknown type of encryption");
   const std::string missing =
       std::string(
           "File is encrypted, password missing. If you think the file is unencrypted, "
           "try \"") +
       kDefaultPassword + "\"";
   if (!wb_.OnPassword() && wb_.Password().empty()) {
-    if (!stream_.SetPassword(body_.data(), length_, Utf8ToUtf16(kDefaultPassword)))
+    if (!in_.stream.SetPassword(r.Data(), r.Length(), Utf8ToUtf16(kDefaultPassword)))
       Error(1003, missing);
     wb_.SetOpenedWithPassword(kDefaultPassword);
     return;
@@ -441,52 +359,44 @@ void TBiffRecordReader::HandleFilePass() {
   std::string password = wb_.Password();
   if (wb_.OnPassword()) wb_.OnPassword()(wb_, password);
   if (password.empty()) Error(1003, missing);
-  if (!stream_.SetPassword(body_.data(), length_, Utf8ToUtf16(password)))
+  if (!in_.stream.SetPassword(r.Data(), r.Length(), Utf8ToUtf16(password)))
     Error(1004, "File is encrypted, password is wrong.");
   wb_.SetOpenedWithPassword(password);
-}
-
-void TBiffRecordReader::HandleCodePage() {
-  if (length_ < 2) return;
-  const int cp = U16(0);
-  if (cp != codePage_) {
-    codePage_ = cp;
-    decoder_.reset();
-    decoderFailed_ = false;
-  }
 }
 
 void TBiffRecordReader::HandleDrawingGroup() {
   // The drawing data of the workbook is taken as one piece that may run on over CONTINUE
   // records: the container header gives its length. Nothing of it is kept; reading it whole
   // keeps the loop in step. Whatever is left of the last physical record is passed over.
-  const size_t firstLength = length_;
-  stream_.BeginContinued();
+  TXLSStream& stream = in_.stream;
+  std::vector<uint8_t>& extra = in_.extra;
+  const size_t firstLength = in_.record.Length();
+  stream.BeginContinued();
   try {
     uint8_t head[8] = {};
-    size_t got = firstLength >= 8 ? stream_.ReadBody(head, 8) : 0;
+    size_t got = firstLength >= 8 ? stream.ReadBody(head, 8) : 0;
     if (got == 8) {
       // The length the container header declares, but no more than the stream still holds.
       size_t remaining = head[4] | head[5] << 8 | head[6] << 16 | size_t{head[7]} << 24;
-      remaining = std::min(remaining, stream_.Size() - stream_.Position());
-      if (extra_.size() < 8224) extra_.resize(8224);
+      remaining = std::min(remaining, stream.Size() - stream.Position());
+      if (extra.size() < kMaxBody8) extra.resize(kMaxBody8);
       while (remaining) {
-        const size_t k = std::min<size_t>(remaining, 8224);
-        const size_t n = stream_.ReadBody(extra_.data(), k);
+        const size_t k = std::min(remaining, kMaxBody8);
+        const size_t n = stream.ReadBody(extra.data(), k);
         if (n == 0) break;
         remaining -= std::min(n, remaining);
         if (n < k) break;
       }
     }
-    const size_t recordLength = stream_.LastHeaderLength();
-    const size_t used = stream_.ContinuedCount();
-    stream_.EndContinued();
+    const size_t recordLength = stream.LastHeaderLength();
+    const size_t used = stream.ContinuedCount();
+    stream.EndContinued();
     if (recordLength > used) {
-      if (extra_.size() < recordLength - used) extra_.resize(recordLength - used);
-      stream_.ReadBody(extra_.data(), recordLength - used);
+      if (extra.size() < recordLength - used) extra.resize(recordLength - used);
+      stream.ReadBody(extra.data(), recordLength - used);
     }
   } catch (...) {
-    stream_.EndContinued();
+    stream.EndContinued();
     throw;
   }
 }

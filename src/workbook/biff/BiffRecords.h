@@ -1,9 +1,15 @@
 #pragma once
 // Record ids of the BIFF formats that the reader handles by name.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vantrel::biff {
+
+// The longest record body of BIFF8, and of the versions before it. A piece of data that runs on
+// over CONTINUE records fills every physical record but the last to the BIFF8 length.
+constexpr size_t kMaxBody8 = 8224;
+constexpr size_t kMaxBody = 2080;
 
 constexpr uint16_t kDimensions2 = 0x0000;
 constexpr uint16_t kBlank2 = 0x0001;
@@ -14,7 +20,6 @@ constexpr uint16_t kBoolErr2 = 0x0005;
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kString2 = 0x0007;
 constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kDateMode = 0x0022;
 constexpr uint16_t kFilePass = 0x002F;
 constexpr uint16_t kFont = 0x0031;
 constexpr uint16_t kContinue = 0x003C;

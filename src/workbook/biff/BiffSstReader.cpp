@@ -1,5 +1,4 @@
-// The shared-string table (SST) and the CONTINUE records it runs on into, read straight from the
-// stream into the workbook's shared-string table in file order.
+#include "workbook/biff/BiffSstReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +6,8 @@
 #include "base/Format.h"
 #include "workbook/SharedStrings.h"
 #include "workbook/XLSError.h"
-#include "workbook/biff/BiffRecordReader.h"
 #include "workbook/biff/BiffRecords.h"
-#include "workbook/biff/BiffSstReader.h"
+#include "workbook/biff/BiffStream.h"
 #include "workbook/biff/BiffStyleDefaults.h"
 
 namespace vantrel {
@@ -82,13 +80,8 @@ uint32_t Get32(const uint8_t* p) {
 
 }  // namespace
 
-void TBiffRecordReader::ReadSst() {
-  BiffReadSst(stream_, length_, extra_, strings_, styles_);
-}
-
-void BiffReadSst(TXLSStream& stream, size_t length, std::vector<uint8_t>& buffer,
-                 TSharedStringTable& strings, const TStyleSheet& styles) {
-  TSstSource src(stream, buffer, length);
+void TBiffSstReader::Read(TXLSStream& stream, size_t length) {
+  TSstSource src(stream, buffer_, length);
   uint8_t head[8];
   src.Read(head, 8);
   const uint32_t announced = Get32(head + 4);
@@ -173,7 +166,7 @@ void BiffReadSst(TXLSStream& stream, size_t length, std::vector<uint8_t>& buffer
     for (size_t k = 0; k < runCount; ++k) {
       uint8_t run[4];
       src.Read(run, 4);
-      const int index = BiffFontIndex(styles, Get16(run + 2));
+      const int index = BiffFontIndex(styles_, Get16(run + 2));
       runs.push_back({Get16(run), static_cast<uint32_t>(std::max(index, 0))});
     }
     if (phoneticSize) src.Read(nullptr, phoneticSize);
@@ -183,9 +176,9 @@ void BiffReadSst(TXLSStream& stream, size_t length, std::vector<uint8_t>& buffer
         if (utf16) {
           wide.resize(count);
           std::memcpy(wide.data(), whole, 2 * count);
-          strings.AppendRaw16(count, wide.data());
+          strings_.AppendRaw16(count, wide.data());
         } else {
-          strings.AppendRaw8(count, whole);
+          strings_.AppendRaw8(count, whole);
         }
         continue;
       }
@@ -197,15 +190,15 @@ void BiffReadSst(TXLSStream& stream, size_t length, std::vector<uint8_t>& buffer
       }
     } else if (!isWide) {
       if (runs.empty()) {
-        strings.AppendRaw8(narrow.size(), narrow.data());
+        strings_.AppendRaw8(narrow.size(), narrow.data());
         continue;
       }
       wide.assign(narrow.begin(), narrow.end());
     } else if (runs.empty()) {
-      strings.AppendRaw16(wide.size(), wide.data());
+      strings_.AppendRaw16(wide.size(), wide.data());
       continue;
     }
-    strings.AppendFormatted16(wide.size(), wide.data(), runs);
+    strings_.AppendFormatted16(wide.size(), wide.data(), runs);
   }
   // Whatever the table leaves in its last record is passed over.
   src.Advance(src.Left());

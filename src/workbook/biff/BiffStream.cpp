@@ -18,16 +18,10 @@ constexpr size_t kFrtHeaderSkip = 14;
 
 }  // namespace
 
-void TXLSStream::SetSourceData(std::vector<uint8_t> data) {
-  source_ = std::move(data);
-  hasSource_ = true;
-}
-
-TExcelVersion TXLSStream::Open(const std::string& fileName) {
+TExcelVersion TXLSStream::Open(TStream& source) {
   Close();
-  std::vector<uint8_t> bytes = hasSource_ ? std::move(source_) : ReadWholeFile(fileName);
-  source_.clear();
-  hasSource_ = false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(source.Size(), 0)));
+  bytes.resize(source.ReadFully(bytes.data(), bytes.size()));
 
   if (TCompoundFile::HasSignature(bytes.data(), bytes.size())) {
     TCompoundFile file;

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "workbook/ExcelVersion.h"
+#include "workbook/Stream.h"
+#include "workbook/biff/BiffRecords.h"
 #include "workbook/biff/CompoundFile.h"
 #include "workbook/biff/Rc4Decryptor.h"
 
@@ -26,15 +28,13 @@ namespace vantrel {
 
 class TXLSStream {
  public:
-  static constexpr size_t kContinuedPiece = 8224;
+  static constexpr size_t kContinuedPiece = biff::kMaxBody8;
 
-  // The whole file in memory, read instead of the named file by the next Open. Optional.
-  void SetSourceData(std::vector<uint8_t> data);
-
-  // Opens the file (or the source data) and returns its version. After a compound file the
-  // position is 4 (the first record header has been read); after a plain file it is 0.
+  // Opens the file in `source` (read from its position to its end; the compound file is held in
+  // memory, so the source need not outlive the call) and returns its version. After a compound
+  // file the position is 4 (the first record header has been read); after a plain file it is 0.
   // "The file is not an Excel workbook" when a compound file holds neither stream.
-  TExcelVersion Open(const std::string& fileName);
+  TExcelVersion Open(TStream& source);
   void Close();
 
   size_t ReadHeader(void* header);  // 4 bytes, never decrypted
@@ -66,8 +66,6 @@ class TXLSStream {
   void Crypt(size_t at, uint8_t* data, size_t n, bool apply);
   size_t ReadDecrypted(uint8_t* buffer, size_t count);
 
-  std::vector<uint8_t> source_;
-  bool hasSource_ = false;
   TCompoundStream stream_;
   bool continued_ = false;
   size_t continuedCount_ = 0;

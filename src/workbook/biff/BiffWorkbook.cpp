@@ -16,7 +16,6 @@ void TBiffWorkbook::Clear() {
   sheets_.clear();
   styleRecords_.clear();
   openedWith_.clear();
-  date1904_ = false;
   version_ = xvNone;
 }
 
@@ -25,18 +24,10 @@ void TBiffWorkbook::ReportError(int number, const std::string& text) const {
   throw EXLSError(Format("E%d: %s", number, text.c_str()));
 }
 
-void TBiffWorkbook::Read(const std::string& fileName) {
-  Run(fileName, nullptr);
-}
-
-void TBiffWorkbook::ReadData(std::vector<uint8_t> data) {
-  Run(std::string(), &data);
-}
-
-void TBiffWorkbook::Run(const std::string& fileName, std::vector<uint8_t>* data) {
+void TBiffWorkbook::Read(TStream& source) {
   Clear();
   TBiffRecordReader reader(*this);
-  reader.Read(fileName, data);
+  reader.Read(source);
 }
 
 }  // namespace vantrel

@@ -2,7 +2,7 @@
 // TBiffWorkbook: the binary side of a workbook read from an .xls file. It runs the read (through
 // TBiffRecordReader) into the worksheet list and shared-string table of the workbook model, and
 // keeps what belongs to the binary format itself: the sheets in file order (TSheet), the raw
-// STYLE record bodies, the date system and the password the file was opened with. The style
+// STYLE record bodies and the password the file was opened with. The style
 // records fill the workbook's style sheet.
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 namespace vantrel {
 
 class TSharedStringTable;
+class TStream;
 class TStyleSheet;
 class TWorksheetDataList;
 class TBiffWorkbook;
@@ -32,10 +33,9 @@ class TBiffWorkbook {
  public:
   TBiffWorkbook(TWorksheetDataList& worksheets, TSharedStringTable& strings, TStyleSheet& styles);
 
-  // The read. The file-name form opens the file; the data form reads a whole file held in memory.
-  // Failures are EXLSError; cells and sheets read before a failure stay in the model.
-  void Read(const std::string& fileName);
-  void ReadData(std::vector<uint8_t> data);
+  // Reads the file in `source` (a file on disk or bytes in memory), from its position to its
+  // end. Failures are EXLSError; cells and sheets read before a failure stay in the model.
+  void Read(TStream& source);
 
   void Clear();
 
@@ -57,8 +57,6 @@ class TBiffWorkbook {
   std::vector<TSheet>& Sheets() { return sheets_; }
   std::vector<std::vector<uint8_t>>& Styles() { return styleRecords_; }  // raw STYLE bodies
   TStyleSheet& StyleSheet() { return styles_; }
-  bool Date1904() const { return date1904_; }
-  void SetDate1904(bool on) { date1904_ = on; }
   TExcelVersion Version() const { return version_; }
   void SetVersion(TExcelVersion v) { version_ = v; }
 
@@ -66,8 +64,6 @@ class TBiffWorkbook {
   TSharedStringTable& Strings() { return strings_; }
 
  private:
-  void Run(const std::string& fileName, std::vector<uint8_t>* data);
-
   TWorksheetDataList& worksheets_;
   TSharedStringTable& strings_;
   TStyleSheet& styles_;
@@ -77,7 +73,6 @@ class TBiffWorkbook {
   std::string openedWith_;
   std::vector<TSheet> sheets_;
   std::vector<std::vector<uint8_t>> styleRecords_;
-  bool date1904_ = false;
   TExcelVersion version_ = xvNone;
 };
 

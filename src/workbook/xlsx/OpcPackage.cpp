@@ -213,15 +213,14 @@ TOPCContainer::~TOPCContainer() = default;
 
 void TOPCContainer::Open(TStream& stream) {
   if (mode_ != TMode::Closed) throw EXLSError("OPC is allready open");
-  archive_ = std::make_unique<TXLSZipArchiveIntfXLS>();
   root_->children_.clear();
   root_->byId_.clear();
   itemCount_ = 0;
   parsedRelationships_.clear();
   mode_ = TMode::Reading;
-  archive_->OpenRead(stream);
+  archive_.OpenRead(stream);
   {
-    auto types = archive_->OpenFile(kContentTypesName);
+    auto types = archive_.OpenFile(kContentTypesName);
     TXmlErrors errors;
     TContentTypesRoot root;
     TXmlDriver driver(errors, root);
@@ -232,7 +231,7 @@ void TOPCContainer::Open(TStream& stream) {
 }
 
 void TOPCContainer::Close() {
-  if (archive_) archive_->Close();
+  archive_.Close();
   mode_ = TMode::Closed;
 }
 
@@ -242,7 +241,7 @@ const std::vector<TRelationshipEntry>& TOPCContainer::ParseRelationships(
   if (known != parsedRelationships_.end()) return known->second;
   std::vector<TRelationshipEntry> entries;
   {
-    auto stream = archive_->OpenFile(relsName);
+    auto stream = archive_.OpenFile(relsName);
     TXmlErrors errors;
     TRelationshipsRoot root(entries);
     TXmlDriver driver(errors, root);
@@ -256,7 +255,7 @@ void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& 
   std::string relsName =
       Format("%s/_rels/%s.rels", std::string(DirectoryOf(partName)).c_str(), item.name_.c_str());
   if (!relsName.empty() && relsName[0] == '/') relsName.erase(0, 1);
-  if (archive_->IndexOfFile(relsName) < 0) return;
+  if (archive_.IndexOfFile(relsName) < 0) return;
   if (loading.size() == kMaxDepth)
     throw EXLSError(TXLSErrorKind::Limit,
                     Format("OPC: relationships nested deeper than %d parts", int{kMaxDepth}));
@@ -316,7 +315,7 @@ TOPCItem* TOPCContainer::ChildById(TOPCItem& item, std::string_view type, std::s
 
 std::unique_ptr<TReadStream> TOPCContainer::OpenData(TOPCItem& item) {
   if (item.external_) return nullptr;
-  auto stream = archive_->OpenFile(item.PartName());
+  auto stream = archive_.OpenFile(item.PartName());
   item.consumed_ = true;
   return stream;
 }

@@ -130,7 +130,7 @@ class TOPCContainer {
   // "Close on not open OPC Item." when the item is not open.
   void CloseItem(TOPCItem& item);
 
-  TXLSZipArchiveIntf& Archive() { return *archive_; }
+  TXLSZipArchive& Archive() { return archive_; }
 
  protected:
   void LoadRelationships(TOPCItem& item, std::vector<std::string>& loading);
@@ -138,7 +138,7 @@ class TOPCContainer {
   const std::vector<TRelationshipEntry>& ParseRelationships(const std::string& relsName);
 
   TMode mode_ = TMode::Closed;
-  std::unique_ptr<TXLSZipArchiveIntf> archive_;
+  TXLSZipArchive archive_;
   std::unique_ptr<TOPCItem> root_;
   size_t itemCount_ = 0;
   std::map<std::string, std::vector<TRelationshipEntry>> parsedRelationships_;

@@ -191,9 +191,10 @@ void TXlsxWorksheetReader::RowEnded(TCT_Row& row) {
   TXLSCellStore& cells = sheet_->Cells();
   TRowAttributes a = cells.StoreRow(index, row.s);
   a.height = row.ht != 0 ? static_cast<uint16_t>(std::lround(row.ht * 20) & 0xFFFF) : 0xFFFF;
-  a.flags = static_cast<uint8_t>((row.hidden ? 0x01 : 0) | (row.customHeight ? 0x02 : 0) |
-                                 (row.collapsed ? 0x04 : 0) | (row.thickTop ? 0x08 : 0) |
-                                 (row.thickBot ? 0x10 : 0) | (row.ph ? 0x20 : 0));
+  a.flags = static_cast<uint8_t>(
+      (row.hidden ? kRowHidden : 0) | (row.customHeight ? kRowCustomHeight : 0) |
+      (row.collapsed ? kRowCollapsed : 0) | (row.thickTop ? kRowThickTop : 0) |
+      (row.thickBot ? kRowThickBottom : 0) | (row.ph ? kRowPhonetic : 0));
   a.outlineLevel = static_cast<uint8_t>(row.outlineLevel < 0 ? 0 : row.outlineLevel & 0xFF);
   cells.SetRowAttributes(index, a);
 }

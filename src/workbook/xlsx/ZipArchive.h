@@ -157,30 +157,4 @@ class TXLSZipArchive {
   std::unordered_map<std::string, int> index_;
 };
 
-// The archive as the package layer sees it.
-class TXLSZipArchiveIntf {
- public:
-  virtual ~TXLSZipArchiveIntf() = default;
-  virtual int Count() const = 0;
-  virtual void OpenRead(TStream& stream) = 0;
-  virtual int IndexOfFile(std::string_view name) const = 0;
-  virtual std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name) = 0;
-  virtual void Close() = 0;
-};
-
-class TXLSZipArchiveIntfXLS final : public TXLSZipArchiveIntf {
- public:
-  int Count() const override { return archive_.Count(); }
-  void OpenRead(TStream& stream) override { archive_.OpenRead(stream); }
-  int IndexOfFile(std::string_view name) const override { return archive_.IndexOfFile(name); }
-  std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name) override {
-    return archive_.OpenFile(name);
-  }
-  void Close() override { archive_.Close(); }
-  TXLSZipArchive& Archive() { return archive_; }
-
- private:
-  TXLSZipArchive archive_;
-};
-
 }  // namespace vantrel

@@ -67,25 +67,72 @@ TEST(BiffBadInputTest, TheSampleReads) {
   EXPECT_EQ(r.Text(1, 0, 0), "end");
 }
 
-// Every truncation of the workbook stream, and of the compound file around it.
-TEST(BiffBadInputTest, TruncatedStreamsAndFiles) {
-  const std::vector<uint8_t> records = SampleRecords();
-  for (size_t n = 0; n < records.size(); n += 3) {
-    TReadResult r = ReadRecords(std::vector<uint8_t>(records.begin(), records.begin() + n));
-    (void)r;
+// Every sheet's name and cell texts, row by row.
+std::string Content(TReadResult& r) {
+  std::string text;
+  for (int i = 0; i < r.sheets->Count(); ++i) {
+    text += r.Sheet(i).Name() + ":";
+    for (int row = 0; row <= r.Sheet(i).LastRow(); ++row)
+      for (int col = 0; col <= r.Sheet(i).LastCol(); ++col) text += r.Text(i, col, row) + "|";
+    text += "\n";
   }
+  return text;
+}
+
+// A workbook stream cut short reads what lies before the cut, or fails where a record needs what
+// was cut away.
+TEST(BiffBadInputTest, TruncatedStreams) {
+  const std::vector<uint8_t> records = SampleRecords();
+  TReadResult whole = ReadRecords(records);
+  ASSERT_EQ(whole.error, "");
+  ASSERT_EQ(Content(whole), "One:商品||||100|1|||3|||||hi|||||||\nTwo:end|\n");
+  struct TCase {
+    size_t cut;
+    std::string error;
+    std::string content;
+  };
+  const TCase cases[] = {
+      {0, "The file is not an Excel workbook", ""},
+      {105, "", "One:\nTwo:\n"},  // after the sheet list
+      {111, "Error on reading record # 6, 00FC Offs: 0000006F\rCONTINUE record is missing in SST",
+       "One:\nTwo:\n"},
+      {177, "", "One:\nTwo:\n"},  // the globals whole
+      {246, "", "One:商品||||100|1|||3||||||||||||\nTwo:\n"},
+      // The FORMULA that points at a shared formula whose SHRFMLA was cut away.
+      {249,
+       "Error on reading record # 12, 0006 Offs: 000000F9\rFixup error in shared formula at "
+       "C=0,R=2 "
+       "(A3)",
+       "One:商品||||100|1|||||||||||||||\nTwo:\n"},
+      {330, "", "One:商品||||100|1|||3|||||hi|||||||\nTwo:\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.cut);
+    TReadResult r = ReadRecords(std::vector<uint8_t>(records.begin(), records.begin() + c.cut));
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(Content(r), c.content);
+  }
+}
+
+// A compound file cut short fails with the damage it found; a cut in the last sectors leaves a
+// file whose missing bytes read as zero.
+TEST(BiffBadInputTest, TruncatedCompoundFiles) {
+  const std::vector<uint8_t> records = SampleRecords();
   TCfbBuilder cfb;
   cfb.Add("Workbook", records);
   const std::vector<uint8_t> file = cfb.Build();
   for (size_t n = 0; n < file.size(); n += 61) {
-    TSharedStringTable strings;
-    TWorksheetDataList sheets(&strings);
-    TStyleSheet styles;
-    TBiffWorkbook wb(sheets, strings, styles);
+    SCOPED_TRACE(n);
+    TReadResult r;
     try {
-      wb.ReadData(std::vector<uint8_t>(file.begin(), file.begin() + n));
+      ReadBytes(*r.workbook, std::vector<uint8_t>(file.begin(), file.begin() + n));
     } catch (const EXLSError& e) {
-      EXPECT_STRNE(e.what(), "");
+      r.error = e.what();
+    }
+    if (n == 0) {
+      EXPECT_EQ(r.error, "The file is not an Excel workbook");
+    } else if (!r.error.empty()) {
+      EXPECT_EQ(r.error.rfind("The compound file is damaged: ", 0), 0u) << r.error;
     }
   }
 }

@@ -137,7 +137,7 @@ TEST(BiffRecordLoopTest, WrongPasswordAndPasswordEvent) {
   int reported = 0;
   wb.SetOnError([&](int number, const std::string&) { reported = number; });
   try {
-    wb.ReadData(file);
+    ReadBytes(wb, file);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("\rE1004: File is encrypted, password is wrong."),
@@ -150,7 +150,7 @@ TEST(BiffRecordLoopTest, WrongPasswordAndPasswordEvent) {
   wb.SetOnPassword([](TBiffWorkbook&, std::string& p) { p.clear(); });
   wb.SetOnError(nullptr);
   try {
-    wb.ReadData(file);
+    ReadBytes(wb, file);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("\rE1003: "), std::string::npos) << e.what();

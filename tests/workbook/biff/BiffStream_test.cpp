@@ -6,6 +6,7 @@
 
 #include "BiffBuilder.h"
 #include "CfbBuilder.h"
+#include "workbook/Stream.h"
 #include "workbook/XLSError.h"
 
 namespace vantrel {
@@ -20,6 +21,12 @@ std::vector<uint8_t> Compound(
   TCfbBuilder b;
   for (auto& [name, data] : s) b.Add(name, data);
   return b.Build();
+}
+
+// Opens the bytes as a whole file held in memory.
+TExcelVersion OpenBytes(TXLSStream& s, const std::vector<uint8_t>& bytes) {
+  TMemoryStream source(bytes.data(), bytes.size());
+  return s.Open(source);
 }
 
 TEST(BiffStreamTest, VersionFromTheContainerAndTheFirstRecord) {
@@ -44,17 +51,16 @@ TEST(BiffStreamTest, VersionFromTheContainerAndTheFirstRecord) {
   };
   for (const TCase& c : cases) {
     TXLSStream s;
-    s.SetSourceData(c.file);
-    EXPECT_EQ(s.Open(""), c.version);
+    EXPECT_EQ(OpenBytes(s, c.file), c.version);
     EXPECT_EQ(s.Position(), c.position);
   }
 }
 
 TEST(BiffStreamTest, CompoundFileWithoutWorkbookStreamIsNoWorkbook) {
   TXLSStream s;
-  s.SetSourceData(Compound({{"WordDocument", std::vector<uint8_t>(100, 1)}}));
+  const std::vector<uint8_t> bytes = Compound({{"WordDocument", std::vector<uint8_t>(100, 1)}});
   try {
-    s.Open("");
+    OpenBytes(s, bytes);
     FAIL();
   } catch (const EXLSError& e) {
     EXPECT_STREQ(e.what(), "The file is not an Excel workbook");
@@ -63,8 +69,9 @@ TEST(BiffStreamTest, CompoundFileWithoutWorkbookStreamIsNoWorkbook) {
 
 TEST(BiffStreamTest, HeadersBodiesAndPeek) {
   TXLSStream s;
-  s.SetSourceData(TBiffBuilder().Rec(0x0809, TBody().U32(7)).Rec(0x0201, TBody().U16(3)).bytes);
-  ASSERT_EQ(s.Open("x.xls"), xvNone);
+  const std::vector<uint8_t> bytes =
+      TBiffBuilder().Rec(0x0809, TBody().U32(7)).Rec(0x0201, TBody().U16(3)).bytes;
+  ASSERT_EQ(OpenBytes(s, bytes), xvNone);
   EXPECT_EQ(s.PeekId(), 0x0809);
   EXPECT_EQ(s.Position(), 0u);
   uint8_t h[4], body[8];
@@ -87,13 +94,13 @@ TEST(BiffStreamTest, ContinuedReadRunsOverContinueRecords) {
   std::vector<uint8_t> frt(14, 0xEE);
   for (size_t i = 0; i < third.size(); ++i) frt.push_back(static_cast<uint8_t>(i * 3));
   TXLSStream s;
-  s.SetSourceData(TBiffBuilder()
-                      .Rec(0x00EB, first)
-                      .Rec(0x003C, second)
-                      .Rec(0x0866, frt)
-                      .Rec(0x0201, TBody().U16(1))
-                      .bytes);
-  s.Open("");
+  const std::vector<uint8_t> bytes = TBiffBuilder()
+                                         .Rec(0x00EB, first)
+                                         .Rec(0x003C, second)
+                                         .Rec(0x0866, frt)
+                                         .Rec(0x0201, TBody().U16(1))
+                                         .bytes;
+  OpenBytes(s, bytes);
   uint8_t h[4];
   s.ReadHeader(h);
   s.BeginContinued();
@@ -114,9 +121,9 @@ TEST(BiffStreamTest, ContinuedReadRunsOverContinueRecords) {
 
 TEST(BiffStreamTest, ContinuedReadNeedsAContinueRecord) {
   TXLSStream s;
-  s.SetSourceData(
-      TBiffBuilder().Rec(0x00EB, std::vector<uint8_t>(8224)).Rec(0x0201, TBody().U16(1)).bytes);
-  s.Open("");
+  const std::vector<uint8_t> bytes =
+      TBiffBuilder().Rec(0x00EB, std::vector<uint8_t>(8224)).Rec(0x0201, TBody().U16(1)).bytes;
+  OpenBytes(s, bytes);
   uint8_t h[4];
   s.ReadHeader(h);
   s.BeginContinued();
@@ -221,8 +228,7 @@ TEST(BiffStreamTest, Rc4DecryptsBodiesAtTheirAbsoluteOffsets) {
   encrypt(bofBody + 16 + 4, 3);
 
   TXLSStream s;
-  s.SetSourceData(file);
-  s.Open("");
+  OpenBytes(s, file);
   uint8_t h[4], body[2048];
   s.ReadHeader(h);
   s.ReadBodyPlain(body, 16);

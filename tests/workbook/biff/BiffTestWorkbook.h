@@ -9,6 +9,7 @@
 #include "BiffBuilder.h"
 #include "CfbBuilder.h"
 #include "workbook/SharedStrings.h"
+#include "workbook/Stream.h"
 #include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/biff/BiffWorkbook.h"
@@ -29,6 +30,12 @@ inline TBody BoundSheet8(const std::string& name, uint8_t type = 0, uint8_t visi
 // A cell record body: row, column, XF index, then the rest.
 inline TBody Cell(uint16_t row, uint16_t col, uint16_t xf = 15) {
   return TBody().U16(row).U16(col).U16(xf);
+}
+
+// Reads the bytes as a whole .xls file held in memory.
+inline void ReadBytes(TBiffWorkbook& workbook, const std::vector<uint8_t>& file) {
+  TMemoryStream stream(file.data(), file.size());
+  workbook.Read(stream);
 }
 
 struct TReadResult {
@@ -55,7 +62,7 @@ inline TReadResult ReadRecords(const std::vector<uint8_t>& records,
     file = cfb.Build();
   }
   try {
-    r.workbook->ReadData(std::move(file));
+    ReadBytes(*r.workbook, file);
   } catch (const std::exception& e) {
     r.error = e.what();
   }

@@ -2,9 +2,8 @@
 // memory. The packages are built in code and then cut, flipped or filled with nonsense.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -81,14 +80,65 @@ TEST(BadInput, TruncatedPackagesFailOrLoseNothing) {
   }
 }
 
-TEST(BadInput, FlippedBytesFailOrReadWithoutHarm) {
+// The offset of the `nth` occurrence (from 0) of `what` in `bytes`.
+size_t Find(const std::string& bytes, const std::string& what, int nth = 0) {
+  size_t at = bytes.find(what);
+  for (; nth > 0 && at != std::string::npos; --nth) at = bytes.find(what, at + 1);
+  if (at == std::string::npos) ADD_FAILURE() << "not in the package: " << what;
+  return at == std::string::npos ? 0 : at;
+}
+
+// Damage at known places of the package: each read fails with its own message, or reads every
+// cell of the whole package.
+TEST(BadInput, DamagedBytesFailClearlyOrLoseNothing) {
   const std::string good = SampleWorkbook();
-  std::mt19937 random(20240601);
-  for (int round = 0; round < 400; ++round) {
+  std::string whole;
+  ASSERT_EQ(TryRead(good, &whole), "");
+  const std::string sheet = "xl/worksheets/sheet1.xml";
+  struct TCase {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::string error;  // empty: the read gives every cell of the whole package
+  };
+  const TCase cases[] = {
+      // Without a readable central directory the local headers are walked.
+      {"end record signature", [](std::string& b) { b[Find(b, "PK\x05\x06")] = 'X'; }, ""},
+      {"first central directory entry signature",
+       [](std::string& b) { b[Find(b, "PK\x01\x02") + 3] = 9; }, ""},
+      {"local header signature of the sheet", [&](std::string& b) { b[Find(b, sheet) - 30] = 'X'; },
+       "Unknown zip file"},
+      {"deflate block type of the sheet",
+       [&](std::string& b) { b[Find(b, sheet) + sheet.size()] = '\xFF'; }, "ZLib decompress error"},
+      // Member names are compared without regard to case.
+      {"letter case of the workbook part's names",
+       [](std::string& b) {
+         b[Find(b, "xl/workbook.xml") + 3] = 'W';
+         b[Find(b, "xl/workbook.xml") + 3] = 'W';
+       },
+       ""},
+      {"name of the shared strings in both directories",
+       [](std::string& b) {
+         b[Find(b, "xl/sharedStrings.xml") + 4] = 'X';
+         b[Find(b, "xl/sharedStrings.xml") + 4] = 'X';
+       },
+       "Can not find file xl/sharedStrings.xml in ZIP"},
+      {"compressed size of the sheet in both headers",
+       [&](std::string& b) {
+         b[Find(b, sheet) - 12] = 1;
+         b[Find(b, sheet, 1) - 26] = 1;
+       },
+       "Unexcpected end of file in XML"},
+  };
+  for (const TCase& c : cases) {
     std::string bad = good;
-    const int flips = 1 + round % 4;
-    for (int f = 0; f < flips; ++f) bad[random() % bad.size()] = static_cast<char>(random() & 0xFF);
-    TryRead(bad);  // either outcome is fine; sanitizers watch the way there
+    c.damage(bad);
+    std::string content;
+    const std::string error = TryRead(bad, &content);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(content, whole);
+    }
   }
 }
 
@@ -165,34 +215,10 @@ TEST(BadInput, AWorkbookListsAtMost65535Sheets) {
 }
 
 // Raw deflate of `data` ending at a full flush: such pieces join into one valid stream.
-std::string DeflatePiece(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FULL_FLUSH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-TEST(BadInput, TwoMegabytesThatInflateAThousandfoldFailAtOnce) {
-  // 2 MB of deflate data that would give some 2 GB of empty cells.
-  std::string cells;
-  for (int i = 0; i < (1 << 18); ++i) cells += "<c/>";
-  const std::string worksheet = TXlsxBuilder::Worksheet("");
-  std::string bomb = DeflatePiece(worksheet.substr(0, worksheet.size() - 12) + "<sheetData><row>");
-  const std::string piece = DeflatePiece(cells);
-  while (bomb.size() < (2u << 20)) bomb += piece;
-  bomb += std::string("\x03\x00", 2);  // an empty final block
-  const test::TZipMember sheet{"xl/worksheets/sheet1.xml", "", 8, false, bomb, true};
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(TryRead(TXlsxBuilder().Sheet("S", "").Member(sheet).Build()),
+// The time such a read takes is measured by the limits programs.
+TEST(BadInput, TwoMegabytesThatInflateAThousandfoldFail) {
+  EXPECT_EQ(TryRead(test::InflationBombWorkbook()),
             "ZIP file xl/worksheets/sheet1.xml inflates more than 100-fold");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(BadInput, KeptItemsAreBoundedByTheFileSize) {

@@ -261,4 +261,35 @@ class TXlsxBuilder {
   std::map<std::string, TZipMember> members_;
 };
 
+// Raw deflate of `data` as one full-flushed piece: pieces put one after the other (and closed by
+// an empty final block) make one deflate stream.
+inline std::string DeflatePiece(const std::string& data) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A workbook whose one sheet, xl/worksheets/sheet1.xml, is 2 MB of deflate data that would
+// inflate to some 2 GB of empty cells.
+inline std::string InflationBombWorkbook() {
+  std::string cells;
+  for (int i = 0; i < (1 << 18); ++i) cells += "<c/>";
+  const std::string worksheet = TXlsxBuilder::Worksheet("");
+  std::string bomb = DeflatePiece(worksheet.substr(0, worksheet.size() - 12) + "<sheetData><row>");
+  const std::string piece = DeflatePiece(cells);
+  while (bomb.size() < (2u << 20)) bomb += piece;
+  bomb += std::string("\x03\x00", 2);  // an empty final block
+  const TZipMember sheet{"xl/worksheets/sheet1.xml", "", 8, false, bomb, true};
+  return TXlsxBuilder().Sheet("S", "").Member(sheet).Build();
+}
+
 }  // namespace vantrel::test

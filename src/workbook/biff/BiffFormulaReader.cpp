@@ -1,6 +1,6 @@
-// FORMULA records with their cached results, shared formulas (SHRFMLA), array formulas (ARRAY)
-// and string results (STRING). Formulas are stored as they come: tokens and cached result, never
-// evaluated.
+// Formulas are stored as they come: tokens and cached result, never evaluated.
+
+#include "workbook/biff/BiffFormulaReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,8 @@
 #include "base/TextCodec.h"
 #include "workbook/CellStore.h"
 #include "workbook/XLSError.h"
-#include "workbook/biff/BiffRecordReader.h"
+#include "workbook/biff/BiffCellReader.h"
+#include "workbook/biff/BiffInput.h"
 #include "workbook/biff/BiffRecords.h"
 
 namespace vantrel {
@@ -38,63 +39,50 @@ bool IsSpecial(const uint8_t* v) {
 
 }  // namespace
 
-void TBiffRecordReader::ReadNextRecord(std::vector<uint8_t>& body, uint16_t& id) {
-  uint8_t header[4];
-  if (stream_.ReadHeader(header) < 4) {
-    id = 0;
-    body.clear();
-    return;
-  }
-  id = static_cast<uint16_t>(header[0] | header[1] << 8);
-  const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
-  body.resize(length);
-  body.resize(stream_.ReadBody(body.data(), length));  // cut short at the end of the stream
-}
-
 // The text of the STRING record that follows a formula with a string result. False when the next
 // record is no STRING record; "Unxepected SHRFMLA" when it is a shared formula.
-bool TBiffRecordReader::ReadStringResult(std::string& text) {
-  const uint16_t next = stream_.PeekId();
+bool TBiffFormulaReader::ReadStringResult(std::string& text) {
+  const uint16_t next = in_.stream.PeekId();
   if (next == kShrFmla || next == kShrFmla2) throw EXLSError("Unxepected SHRFMLA");
   if (next != kString && next != kString2) return false;
   uint16_t id;
-  ReadNextRecord(extra_, id);
-  const size_t n = extra_.size();
+  in_.ReadNextRecord(in_.extra, id);
+  const size_t n = in_.extra.size();
   text.clear();
   if (id == kString2) {
     // BIFF2: an 8-bit count and the characters.
-    if (n >= 1) Append8(extra_.data() + 1, std::min<size_t>(extra_[0], n - 1), text);
+    if (n >= 1) in_.text.Append8(in_.extra.data() + 1, std::min<size_t>(in_.extra[0], n - 1), text);
     return true;
   }
   if (n < 2) return true;
-  const size_t count = Get16(extra_.data());
-  if (version_ >= xvExcel97) {
+  const size_t count = Get16(in_.extra.data());
+  if (in_.Version() >= xvExcel97) {
     if (n < 3) return true;
     // A long text runs on into CONTINUE records, each piece with a width byte of its own.
     std::u16string units;
-    bool wide = extra_[2] & 1;
-    const uint8_t* p = extra_.data() + 3;
+    bool wide = in_.extra[2] & 1;
+    const uint8_t* p = in_.extra.data() + 3;
     size_t avail = n - 3;
     for (;;) {
       const size_t take = std::min(count - units.size(), wide ? avail / 2 : avail);
       for (size_t k = 0; k < take; ++k)
         units.push_back(wide ? static_cast<char16_t>(Get16(p + 2 * k)) : p[k]);
-      if (units.size() >= count || stream_.PeekId() != kContinue) break;
-      ReadNextRecord(extra_, id);
-      if (extra_.empty()) break;
-      wide = extra_[0] & 1;
-      p = extra_.data() + 1;
-      avail = extra_.size() - 1;
+      if (units.size() >= count || in_.stream.PeekId() != kContinue) break;
+      in_.ReadNextRecord(in_.extra, id);
+      if (in_.extra.empty()) break;
+      wide = in_.extra[0] & 1;
+      p = in_.extra.data() + 1;
+      avail = in_.extra.size() - 1;
     }
     AppendUtf16AsUtf8(units.data(), units.size(), text);
   } else {
-    Append8(extra_.data() + 2, std::min(count, n - 2), text);
+    in_.text.Append8(in_.extra.data() + 2, std::min(count, n - 2), text);
   }
   return true;
 }
 
 // Boolean, error and empty-string results of a special cached value.
-void TBiffRecordReader::ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelper& f) {
+void TBiffFormulaReader::ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelper& f) {
   switch (value[0]) {
     case 1:
       f.resultKind = static_cast<int>(TFormulaResultKind::Boolean);
@@ -116,7 +104,7 @@ void TBiffRecordReader::ReadCachedSpecial(const uint8_t* value, TXLSFormulaHelpe
 
 // SHRFMLA: its range (first and last row, first and last column), 2 bytes passed over, the token
 // count and the tokens; bytes after the tokens are read past.
-void TBiffRecordReader::AddSharedFormula(const std::vector<uint8_t>& body) {
+void TBiffFormulaReader::AddSharedFormula(const std::vector<uint8_t>& body) {
   if (body.size() < 10) return;
   const size_t count = std::min<size_t>(Get16(body.data() + 8), body.size() - 10);
   const int lastRow = Get16(body.data() + 2);
@@ -131,45 +119,47 @@ void TBiffRecordReader::AddSharedFormula(const std::vector<uint8_t>& body) {
 // above the anchor form a prefix of the list that is skipped by a binary search (in a file
 // written row by row that is nearly all of them); every entry looked at after it is drawn from
 // the work budget.
-const TBiffRecordReader::TSharedFormula* TBiffRecordReader::FindSharedFormula(int row, int col) {
+const TBiffFormulaReader::TSharedFormula* TBiffFormulaReader::FindSharedFormula(int row, int col) {
   auto it = std::partition_point(sharedFormulas_.begin(), sharedFormulas_.end(),
                                  [row](const TSharedFormula& s) { return s.reach < row; });
   for (; it != sharedFormulas_.end(); ++it) {
-    Spend(workLeft_, 1, "shared formulas");
+    in_.budget.SpendWork(1, "shared formulas");
     if (row >= it->firstRow && row <= it->lastRow && col >= it->firstCol && col <= it->lastCol)
       return &*it;
   }
   return nullptr;
 }
 
-void TBiffRecordReader::HandleFormula() {
-  if (!cells_) return;
-  const int row = U16(0), col = U16(2);
-  if (!CanStore(col, row)) return;
-  const uint8_t* value = body_.data() + 6;
-  const uint16_t flags = U16(14);
+void TBiffFormulaReader::Formula() {
+  const TBiffRecord& r = in_.record;
+  TXLSCellStore* cells = cells_.Cells();
+  if (!cells) return;
+  const int row = r.U16(0), col = r.U16(2);
+  if (!cells_.CanStore(col, row)) return;
+  const uint8_t* value = r.Data() + 6;
+  const uint16_t flags = r.U16(14);
   // BIFF3 and BIFF4 formulas lack the 4-byte field before the token count.
-  const size_t tokensAt = id_ == kFormula ? 22 : 18;
+  const size_t tokensAt = r.Id() == kFormula ? 22 : 18;
   const size_t cce =
-      std::min<size_t>(U16(tokensAt - 2), length_ > tokensAt ? length_ - tokensAt : 0);
-  const bool pointsElsewhere = cce >= 5 && body_[tokensAt] == 0x01;
+      std::min<size_t>(r.U16(tokensAt - 2), r.Length() > tokensAt ? r.Length() - tokensAt : 0);
+  const bool pointsElsewhere = cce >= 5 && r[tokensAt] == 0x01;
 
-  TXLSFormulaHelper& f = cells_->PendingFormula();
+  TXLSFormulaHelper& f = cells->PendingFormula();
   f.Clear();
   f.col = col;
   f.row = row;
-  f.style = static_cast<uint16_t>(U16(4) + 1);
+  f.style = static_cast<uint16_t>(r.U16(4) + 1);
   f.formulaType = ftNormal;
-  f.SetTokens(std::string_view(reinterpret_cast<const char*>(body_.data() + tokensAt), cce));
+  f.SetTokens(std::string_view(reinterpret_cast<const char*>(r.Data() + tokensAt), cce));
 
   if ((flags & 0x08) && pointsElsewhere) {
     // A shared formula: its tokens come from the SHRFMLA whose range holds the anchor cell.
-    if (const uint16_t next = stream_.PeekId(); next == kShrFmla || next == kShrFmla2) {
+    if (const uint16_t next = in_.stream.PeekId(); next == kShrFmla || next == kShrFmla2) {
       uint16_t id;
-      ReadNextRecord(extra_, id);
-      AddSharedFormula(extra_);
+      in_.ReadNextRecord(in_.extra, id);
+      AddSharedFormula(in_.extra);
     }
-    const int anchorRow = U16(tokensAt + 1), anchorCol = U16(tokensAt + 3);
+    const int anchorRow = r.U16(tokensAt + 1), anchorCol = r.U16(tokensAt + 3);
     const TSharedFormula* shared = FindSharedFormula(anchorRow, anchorCol);
     if (!shared)
       throw EXLSError(Format("Fixup error in shared formula at C=%d,R=%d (%s)", col, row,
@@ -178,7 +168,7 @@ void TBiffRecordReader::HandleFormula() {
     // they are relative to the cell that holds them. Every cell gets a copy: the copies are
     // drawn from the work budget, so one long SHRFMLA shared by thousands of small FORMULA
     // records cannot turn a small file into a huge store.
-    Spend(copiesLeft_, shared->tokens.size(), "shared formulas");
+    in_.budget.SpendCopies(shared->tokens.size(), "shared formulas");
     f.SetTokens(shared->tokens);
     f.formulaType = ftShared;
     f.hasRef = true;
@@ -187,20 +177,20 @@ void TBiffRecordReader::HandleFormula() {
   } else if (pointsElsewhere) {
     auto arrayResult = [&] {
       std::string text;
-      if (stream_.PeekId() == kString && ReadStringResult(text)) {
+      if (in_.stream.PeekId() == kString && ReadStringResult(text)) {
         f.resultKind = static_cast<int>(TFormulaResultKind::String);
         f.text = std::move(text);
       } else if (IsSpecial(value)) {
         ReadCachedSpecial(value, f);
       } else {
         f.resultKind = static_cast<int>(TFormulaResultKind::Number);
-        f.number = F64(6);
+        f.number = r.F64(6);
       }
     };
-    if (stream_.PeekId() == kArray) {
+    if (in_.stream.PeekId() == kArray) {
       uint16_t id;
       std::vector<uint8_t> arrayBody;
-      ReadNextRecord(arrayBody, id);
+      in_.ReadNextRecord(arrayBody, id);
       arrayBody.resize(std::max<size_t>(arrayBody.size(), 14));
       array_ = std::move(arrayBody);
       const std::vector<uint8_t>& a = *array_;
@@ -213,7 +203,7 @@ void TBiffRecordReader::HandleFormula() {
       f.areaCol1 = a[4];
       f.areaCol2 = a[5];
       arrayResult();
-      cells_->StoreFormula();
+      cells->StoreFormula();
       return;
     }
     if (array_) {
@@ -225,7 +215,7 @@ void TBiffRecordReader::HandleFormula() {
         f.refCol = a[4];
         f.refRow = Get16(a.data());
         arrayResult();
-        cells_->StoreFormula();
+        cells->StoreFormula();
         return;
       }
     }
@@ -244,22 +234,24 @@ void TBiffRecordReader::HandleFormula() {
   } else {
     if (cce == 0 && f.formulaType == ftNormal) return;  // a number result without tokens
     f.resultKind = static_cast<int>(TFormulaResultKind::Number);
-    f.number = F64(6);
+    f.number = r.F64(6);
   }
-  cells_->StoreFormula();
+  cells->StoreFormula();
 }
 
 // BIFF2 FORMULA: row, column, three attribute bytes, the cached value at 7, tokens after a
 // one-byte count at 16.
-void TBiffRecordReader::HandleBiff2Formula() {
-  if (!cells_ || !CanStore(U16(2), U16(0))) return;
-  const uint8_t* value = body_.data() + 7;
-  TXLSFormulaHelper& f = cells_->PendingFormula();
+void TBiffFormulaReader::Biff2Formula() {
+  const TBiffRecord& r = in_.record;
+  TXLSCellStore* cells = cells_.Cells();
+  if (!cells || !cells_.CanStore(r.U16(2), r.U16(0))) return;
+  const uint8_t* value = r.Data() + 7;
+  TXLSFormulaHelper& f = cells->PendingFormula();
   f.Clear();
-  f.col = U16(2);
-  f.row = U16(0);
-  const size_t cce = std::min<size_t>(body_[16], length_ > 17 ? length_ - 17 : 0);
-  f.SetTokens(std::string_view(reinterpret_cast<const char*>(body_.data() + 17), cce));
+  f.col = r.U16(2);
+  f.row = r.U16(0);
+  const size_t cce = std::min<size_t>(r[16], r.Length() > 17 ? r.Length() - 17 : 0);
+  f.SetTokens(std::string_view(reinterpret_cast<const char*>(r.Data() + 17), cce));
   if (IsSpecial(value)) {
     if (value[0] == 0) {
       std::string text;
@@ -271,9 +263,9 @@ void TBiffRecordReader::HandleBiff2Formula() {
     }
   } else {
     f.resultKind = static_cast<int>(TFormulaResultKind::Number);
-    f.number = F64(7);
+    f.number = r.F64(7);
   }
-  cells_->StoreFormula();
+  cells->StoreFormula();
 }
 
 }  // namespace vantrel
