@@ -26,7 +26,8 @@ void TBiffBudget::Start(size_t streamSize) {
 
 void TBiffBudget::Spend(size_t& budget, size_t units, const char* what) {
   if (units > budget)
-    throw EXLSError(Format("The file needs too much work to read for its size (%s)", what));
+    throw EXLSError(TXLSErrorKind::Limit,
+                    Format("The file needs too much work to read for its size (%s)", what));
   budget -= units;
 }
 

@@ -231,7 +231,7 @@ bool TBiffRecordReader::HandleBof() {
       break;
     case kBofVbModule:
     case kBofMacroSheet:
-      throw EXLSError("Invalid sheet type in file");
+      throw EXLSError(TXLSErrorKind::Unsupported, "Invalid sheet type in file");
     case kBofWorksheet: {
       ++substreamIndex_;
       ++sheetIndex_;
@@ -265,7 +265,7 @@ bool TBiffRecordReader::HandleBof() {
         return false;
       break;
     case kBofWorkspace:
-      throw EXLSError("BIFF4 Workbook unhandled");
+      throw EXLSError(TXLSErrorKind::Unsupported, "BIFF4 Workbook unhandled");
     default:
       break;
   }

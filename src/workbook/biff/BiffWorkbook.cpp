@@ -1,6 +1,5 @@
 #include "workbook/biff/BiffWorkbook.h"
 
-#include "base/Format.h"
 #include "workbook/SharedStrings.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/XLSError.h"
@@ -21,7 +20,7 @@ void TBiffWorkbook::Clear() {
 
 void TBiffWorkbook::ReportError(int number, const std::string& text) const {
   if (onError_) onError_(number, text);
-  throw EXLSError(Format("E%d: %s", number, text.c_str()));
+  throw EXLSError::Numbered(number, text);
 }
 
 void TBiffWorkbook::Read(TStream& source) {

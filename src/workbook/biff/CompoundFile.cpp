@@ -46,7 +46,7 @@ uint64_t Get64(const uint8_t* p) {
 }
 
 [[noreturn]] void Damaged(const char* what) {
-  throw EXLSError(Format("The compound file is damaged: %s", what));
+  throw EXLSError(TXLSErrorKind::Damaged, Format("The compound file is damaged: %s", what));
 }
 
 char16_t FoldCase(char16_t c) {
@@ -62,21 +62,6 @@ bool SameName(std::u16string_view a, std::string_view asciiName) {
 }
 
 }  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in)
-    throw EXLSError(Format("Cannot open file \"%s\". %s", path.c_str(),
-                           errno ? strerror(errno) : "The file cannot be read"));
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw EXLSError(Format("Cannot read file \"%s\"", path.c_str()));
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), size))
-    throw EXLSError(Format("Cannot read file \"%s\"", path.c_str()));
-  return data;
-}
 
 // ---- TCompoundStream ----
 
@@ -107,10 +92,6 @@ bool TCompoundFile::IsCompoundFile(const std::string& path) {
   uint8_t head[sizeof kSignature];
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
   return HasSignature(head, sizeof head);
-}
-
-void TCompoundFile::OpenFile(const std::string& path) {
-  OpenMemory(ReadWholeFile(path));
 }
 
 void TCompoundFile::OpenMemory(std::vector<uint8_t> data) {
@@ -149,12 +130,16 @@ std::vector<uint32_t> TCompoundFile::Claim(uint32_t start, const std::vector<uin
        sector = table[sector]) {
     if (sector >= limit)
       throw EXLSError(
+          TXLSErrorKind::Damaged,
           Format("The compound file is damaged: the %s chain points outside the file", what));
     if (owners[sector] == owner)
-      throw EXLSError(Format("The compound file is damaged: the %s chain loops", what));
+      throw EXLSError(TXLSErrorKind::Damaged,
+                      Format("The compound file is damaged: the %s chain loops", what));
     if (owners[sector] != kOwnerNone)
-      throw EXLSError(Format(
-          "The compound file is damaged: the %s chain shares a sector with another chain", what));
+      throw EXLSError(TXLSErrorKind::Damaged,
+                      Format("The compound file is damaged: the %s chain shares a sector with "
+                             "another chain",
+                             what));
     owners[sector] = owner;
     chain.push_back(sector);
   }
@@ -343,7 +328,7 @@ TCompoundStream TCompoundFile::OpenStream(std::string_view name) const {
     throw EXLSError(Format("The compound file has no stream \"%.*s\"",
                            static_cast<int>(name.size()), name.data()));
   const TEntry& e = entries_[static_cast<size_t>(i)];
-  if (!e.damage.empty()) throw EXLSError(e.damage);
+  if (!e.damage.empty()) throw EXLSError(TXLSErrorKind::Damaged, e.damage);
   const bool mini = e.size < miniCutoff_;
   return TCompoundStream(
       ReadChain(e.chain, mini ? miniSectorSize_ : sectorSize_, mini, e.chain.empty() ? 0 : e.size));

@@ -24,9 +24,6 @@
 
 namespace vantrel {
 
-// The whole content of a file; EXLSError "Cannot open file ..." when it cannot be read.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-
 // The bytes of one stream, with a read position.
 class TCompoundStream {
  public:
@@ -51,10 +48,9 @@ class TCompoundFile {
   // True when the file exists, can be read and begins with the signature.
   static bool IsCompoundFile(const std::string& path);
 
-  // Read the file from a path or take an in-memory copy of one; EXLSError when the file cannot
-  // be read or is no sound compound file. A damaged chain of one stream does not stop the open:
-  // OpenStream of that stream fails with the damage instead.
-  void OpenFile(const std::string& path);
+  // Takes an in-memory copy of a file; EXLSError when it is no sound compound file. A damaged
+  // chain of one stream does not stop the open: OpenStream of that stream fails with the damage
+  // instead.
   void OpenMemory(std::vector<uint8_t> data);
 
   // A stream of the root storage by name (case-insensitive); false when there is none.

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <random>
 
 #include "BiffTestWorkbook.h"
+#include "HostileRecords.h"
 #include "workbook/XLSError.h"
 
 namespace vantrel {
@@ -115,12 +116,17 @@ TEST(BiffBadInputTest, TruncatedStreams) {
 }
 
 // A compound file cut short fails with the damage it found; a cut in the last sectors leaves a
-// file whose missing bytes read as zero.
+// file whose missing bytes read as zero, so it reads exactly as the record stream would with the
+// bytes beyond the cut set to zero.
 TEST(BiffBadInputTest, TruncatedCompoundFiles) {
   const std::vector<uint8_t> records = SampleRecords();
   TCfbBuilder cfb;
   cfb.Add("Workbook", records);
   const std::vector<uint8_t> file = cfb.Build();
+  const auto at = std::search(file.begin(), file.end(), records.begin(), records.end());
+  ASSERT_NE(at, file.end());
+  const size_t offset = static_cast<size_t>(at - file.begin());
+  int readWhole = 0;
   for (size_t n = 0; n < file.size(); n += 61) {
     SCOPED_TRACE(n);
     TReadResult r;
@@ -133,8 +139,16 @@ TEST(BiffBadInputTest, TruncatedCompoundFiles) {
       EXPECT_EQ(r.error, "The file is not an Excel workbook");
     } else if (!r.error.empty()) {
       EXPECT_EQ(r.error.rfind("The compound file is damaged: ", 0), 0u) << r.error;
+    } else {
+      std::vector<uint8_t> zeroed = records;
+      for (size_t i = 0; i < zeroed.size(); ++i)
+        if (offset + i >= n) zeroed[i] = 0;
+      TReadResult expected = ReadRecords(zeroed);
+      EXPECT_EQ(Content(r), Content(expected));
+      ++readWhole;
     }
   }
+  EXPECT_GT(readWhole, 0);  // some cuts lie in the last sectors
 }
 
 // Random damage to record headers and bodies: lengths beyond the stream, huge counts, odd
@@ -221,22 +235,13 @@ TEST(BiffBadInputTest, ShortRecordsReadAsZero) {
   EXPECT_EQ(r.Sheet(0).Cells().MaxCol(), 1);
 }
 
-// Thirty thousand sheets: naming each one checks it against the others through a hash map, so
-// the read stays linear in the number of sheets. A repeated name is still refused.
-TEST(BiffBadInputTest, ManySheetsReadInLinearTime) {
-  constexpr int kSheets = 30000;
-  TBiffBuilder b;
-  b.Bof8(5);
-  for (int i = 0; i < kSheets; ++i) b.Rec(0x0085, BoundSheet8("S" + std::to_string(i)));
-  b.Eof();
-  for (int i = 0; i < kSheets; ++i) b.Bof8(0x10).Eof();
-  const auto start = std::chrono::steady_clock::now();
-  TReadResult r = ReadRecords(b.bytes);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+// Thirty thousand sheets all read (the limits test measures that this stays linear in time); a
+// repeated name is still refused.
+TEST(BiffBadInputTest, ManySheets) {
+  TReadResult r = ReadRecords(ManySheetsRecords(kManySheets));
   ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.sheets->Count(), kSheets);
-  EXPECT_EQ(r.Sheet(kSheets - 1).Name(), "S29999");
-  EXPECT_LT(seconds.count(), 20.0);
+  EXPECT_EQ(r.sheets->Count(), kManySheets);
+  EXPECT_EQ(r.Sheet(kManySheets - 1).Name(), "S29999");
 
   TBiffBuilder twice;
   twice.Bof8(5).Rec(0x0085, BoundSheet8("Goods")).Rec(0x0085, BoundSheet8("GOODS")).Eof();
@@ -245,77 +250,12 @@ TEST(BiffBadInputTest, ManySheetsReadInLinearTime) {
   EXPECT_NE(r.error.find("Sheet name \"GOODS\" allready exists"), std::string::npos) << r.error;
 }
 
-// Files made to be slow or to blow up: work that grows faster than the file draws on budgets that
-// follow its size, so they fail with a clear message within seconds. The same kinds of records in
-// the amounts real files use read as before.
+// Files made to be slow or to blow up fail with the budget's message; the same kinds of records
+// in the amounts real files use read as before (the limits test measures the time each takes).
 TEST(BiffBadInputTest, WorkBeyondTheBudgetFailsClearly) {
-  // SHRFMLA body: range rows r1..r2, columns c1..c2, 2 bytes, token count, tokens.
-  auto shrFmla = [](uint16_t r1, uint16_t r2, uint8_t c1, uint8_t c2, size_t tokens) {
-    TBody b = TBody().U16(r1).U16(r2).U8(c1).U8(c2).U16(0).U16(static_cast<uint16_t>(tokens));
-    return b.Zeros(tokens);
-  };
-  // A FORMULA that points at the shared formula anchored at (anchorRow, anchorCol).
-  auto sharedCell = [](uint16_t row, uint16_t col, uint16_t anchorRow, uint16_t anchorCol = 0) {
-    return Cell(row, col).F64(1).U16(8).U32(0).U16(5).U8(1).U16(anchorRow).U16(anchorCol);
-  };
-  struct TCase {
-    const char* name;
-    TBiffBuilder records;
-    const char* error;  // part of the message; empty when the file must read
-  };
-  std::vector<TCase> cases;
-  {
-    // One row of 16384 cells written right to left: every cell rebuilds the whole row.
-    TBiffBuilder b = OneSheet8();
-    for (int c = 16383; c >= 0; --c) b.Rec(0x0201, Cell(0, static_cast<uint16_t>(c)));
-    cases.push_back({"cells in reverse order", b, "(cells out of column order)"});
-  }
-  {
-    // A sales list of 13 columns written right to left reads.
-    TBiffBuilder b = OneSheet8();
-    for (int r = 0; r < 200; ++r)
-      for (int c = 12; c >= 0; --c) b.Rec(0x0203, Cell(r, c).F64(c));
-    cases.push_back({"a narrow sheet in reverse order", b, ""});
-  }
-  {
-    // A first shared formula that spans every row, then one per row: each lookup of the last
-    // one walks the whole list.
-    TBiffBuilder b = OneSheet8();
-    b.Rec(0x0006, sharedCell(0, 1, 0, 1)).Rec(0x04BC, shrFmla(0, 65535, 1, 1, 3));
-    constexpr uint16_t n = 5000;
-    for (uint16_t r = 0; r < n; ++r)
-      b.Rec(0x0006, sharedCell(r, 0, r)).Rec(0x04BC, shrFmla(r, r, 0, 0, 3));
-    for (uint16_t r = 0; r < n; ++r) b.Rec(0x0006, sharedCell(r, 2, n - 1));
-    cases.push_back({"shared formulas looked up the long way", b, "(shared formulas)"});
-  }
-  {
-    // One shared formula of 8000 token bytes used by 20000 small FORMULA records.
-    TBiffBuilder b = OneSheet8();
-    b.Rec(0x0006, sharedCell(0, 0, 0)).Rec(0x04BC, shrFmla(0, 65535, 0, 255, 8000));
-    for (int i = 1; i <= 20000; ++i)
-      b.Rec(0x0006, sharedCell(static_cast<uint16_t>(i / 200), static_cast<uint16_t>(i % 200), 0));
-    cases.push_back({"a long shared formula copied everywhere", b, "(shared formulas)"});
-  }
-  {
-    // Shared formulas as a spreadsheet program writes them: one range per column and block of
-    // 32 rows, each cell pointing at its own range.
-    TBiffBuilder b = OneSheet8();
-    for (uint16_t r = 0; r < 2000; ++r)
-      for (uint16_t c = 0; c < 10; ++c) {
-        const uint16_t top = r - r % 32;
-        b.Rec(0x0006, sharedCell(r, c, top, c));
-        if (r == top)
-          b.Rec(0x04BC,
-                shrFmla(top, top + 31, static_cast<uint8_t>(c), static_cast<uint8_t>(c), 40));
-      }
-    cases.push_back({"shared formulas in blocks", b, ""});
-  }
-  for (TCase& c : cases) {
+  for (const THostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.name);
-    c.records.Eof();
-    const auto start = std::chrono::steady_clock::now();
-    TReadResult r = ReadRecords(c.records.bytes);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    TReadResult r = ReadRecords(c.records);
     if (*c.error)
       EXPECT_NE(
           r.error.find(std::string("The file needs too much work to read for its size ") + c.error),
@@ -323,7 +263,6 @@ TEST(BiffBadInputTest, WorkBeyondTheBudgetFailsClearly) {
           << r.error;
     else
       EXPECT_EQ(r.error, "");
-    EXPECT_LT(took.count(), 20.0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CfbBuilder.h"
 #include "workbook/XLSError.h"
+#include "workbook/XLSReader.h"
 
 namespace vantrel {
 namespace {
@@ -257,9 +258,10 @@ TEST(CompoundFileTest, DamagedStreamFailsOnlyWhenOpened) {
 }
 
 TEST(CompoundFileTest, MissingFileGivesTheSystemMessage) {
-  TCompoundFile file;
+  TXLSReader reader;
+  reader.SetFilename("/nonexistent/dir/book.xls");
   try {
-    file.OpenFile("/nonexistent/dir/book.xls");
+    reader.Read();
     FAIL();
   } catch (const EXLSError& e) {
     EXPECT_EQ(std::string(e.what()),
