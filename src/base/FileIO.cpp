@@ -33,35 +33,52 @@ const char* Verb(TInOutErrorKind kind) {
 
 }  // namespace
 
-EInOutError::EInOutError(TInOutErrorKind kind, const std::string& path, int systemError)
-    : EVantrelError(std::string(Verb(kind)) + " \"" + path + "\". " + std::strerror(systemError)),
+EInOutError::EInOutError(TInOutErrorKind kind, const std::string& path, int systemError,
+                         const char* reason)
+    : EVantrelError(std::string(Verb(kind)) + " \"" + path + "\". " +
+                    (reason ? reason : std::strerror(systemError))),
       kind_(kind),
       path_(path),
       systemError_(systemError) {}
 
-std::string ReadFileContents(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(TInOutErrorKind::Open, path, errno);
+TInputFile::TInputFile(const std::string& path) {
+  // Opened without waiting: opening a FIFO for reading would otherwise block until a writer
+  // comes. Whether it is a regular file is known only once it is open.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) Fail(TInOutErrorKind::Open, path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    Fail(TInOutErrorKind::Open, path, EISDIR);
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    Fail(TInOutErrorKind::Open, path, error);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    if (S_ISDIR(st.st_mode)) Fail(TInOutErrorKind::Open, path, EISDIR);
+    throw EInOutError(TInOutErrorKind::Open, path, 0, "Not a regular file");
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  size_ = static_cast<int64_t>(st.st_size);
+}
+
+TInputFile::~TInputFile() {
+  ::close(fd_);
+}
+
+std::string ReadFileContents(const std::string& path) {
+  const TInputFile file(path);
   std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (file.Size() > 0) data.reserve(static_cast<size_t>(file.Size()));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(file.Descriptor(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      Fail(TInOutErrorKind::Read, path, error);
+      Fail(TInOutErrorKind::Read, path, errno);
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and safe whole-file writing, with the system's own reason in the message.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@ enum class TInOutErrorKind { Open, Read, Create, Write, Rename };
 class EInOutError : public EVantrelError {
  public:
   // "Cannot open file "PATH". REASON", with the verb of the kind and the system's text for the
-  // error number.
-  EInOutError(TInOutErrorKind kind, const std::string& path, int systemError);
+  // error number (or `reason`, where the system has no number for what went wrong).
+  EInOutError(TInOutErrorKind kind, const std::string& path, int systemError,
+              const char* reason = nullptr);
 
   TInOutErrorKind Kind() const { return kind_; }
   const std::string& Path() const { return path_; }
@@ -29,6 +31,25 @@ class EInOutError : public EVantrelError {
   int systemError_;
 };
 
+// A regular file opened for reading. Anything else is refused at once with EInOutError (Open):
+// a folder ("Is a directory"), and a FIFO, socket or device ("Not a regular file"), which would
+// otherwise block the program or read without end.
+class TInputFile {
+ public:
+  explicit TInputFile(const std::string& path);
+  ~TInputFile();
+  TInputFile(const TInputFile&) = delete;
+  TInputFile& operator=(const TInputFile&) = delete;
+
+  int Descriptor() const { return fd_; }
+  int64_t Size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  int64_t size_ = 0;
+};
+
+// The whole content of a regular file (see TInputFile).
 std::string ReadFileContents(const std::string& path);
 
 // Writes `bytes` to a new temporary file in the target's folder, flushes it to disk and renames it

@@ -28,26 +28,19 @@ size_t TReadStream::ReadFully(void* buffer, size_t count) {
 }
 
 TFileStream::TFileStream(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    errno = EISDIR;
+  try {
+    file_ = std::make_unique<TInputFile>(path);
+  } catch (const EInOutError& e) {
+    throw EXLSError(e);
   }
-  if (fd_ < 0) {
-    throw EXLSError(EInOutError(TInOutErrorKind::Open, path, errno));
-  }
-  size_ = static_cast<int64_t>(st.st_size);
+  size_ = file_->Size();
 }
 
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TFileStream::~TFileStream() = default;
 
 size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) {
   for (;;) {
-    const ssize_t got = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(file_->Descriptor(), buffer, count, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<size_t>(got);
     if (errno == EINTR) continue;
     throw EXLSError(TXLSErrorKind::InOut, Format("Stream read error: %s", std::strerror(errno)));

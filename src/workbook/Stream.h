@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/FileIO.h"
 
 namespace vantrel {
 
@@ -48,7 +51,7 @@ class TFileStream final : public TStream {
   size_t ReadAt(int64_t offset, void* buffer, size_t count);
 
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<TInputFile> file_;
   int64_t size_ = 0;
   int64_t position_ = 0;
   std::vector<uint8_t> buffer_;

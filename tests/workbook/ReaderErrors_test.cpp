@@ -2,11 +2,13 @@
 // it (the file error under the reader's, the record's own error under an .xls record's).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
 #include <string>
 
+#include "support/TempDir.h"
 #include "workbook/XLSError.h"
 #include "workbook/XLSReader.h"
 #include "workbook/biff/BiffTestWorkbook.h"
@@ -109,6 +111,25 @@ TEST(ReaderErrors, KindsTextsAndWhatLiesBelow) {
       if (below) {
         EXPECT_EQ(below->Kind(), c.kind);
       }
+    }
+  }
+}
+
+// A FIFO named like a workbook is refused on both roads instead of blocking the read.
+TEST(ReaderErrors, OnlyRegularFilesAreRead) {
+  test::TTempDir dir;
+  for (const char* name : {"list.xlsx", "list.xls"}) {
+    SCOPED_TRACE(name);
+    const std::string fifo = dir.File(name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TXLSReader reader;
+    reader.SetFilename(fifo);
+    try {
+      reader.Read();
+      ADD_FAILURE() << "the read succeeded";
+    } catch (const EXLSError& e) {
+      EXPECT_EQ(e.what(), "Cannot open file \"" + fifo + "\". Not a regular file");
+      EXPECT_EQ(e.Kind(), TXLSErrorKind::InOut);
     }
   }
 }
