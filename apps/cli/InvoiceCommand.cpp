@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "invoice/InvoiceSheet.h"
-#include "invoice/ProgramPaths.h"
 #include "base/FileIO.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
+#include "invoice/InvoiceSheet.h"
+#include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorkbookReaders.h"
@@ -28,13 +28,13 @@ struct THeaderFlag {
 };
 
 const THeaderFlag kHeaderFlags[] = {
-    {"--buyer-name", &TInvoiceSheet::Edit_GFMC, fieldlen::GFMC},
-    {"--buyer-taxid", &TInvoiceSheet::Edit_GFSH, fieldlen::GFSH},
-    {"--buyer-address", &TInvoiceSheet::Edit_GFDZDH, fieldlen::GFDZDH},
-    {"--buyer-bank", &TInvoiceSheet::Edit_YHZH, fieldlen::YHZH},
-    {"--reviewer", &TInvoiceSheet::Edit_FHR, fieldlen::FHR},
-    {"--payee", &TInvoiceSheet::Edit_SKR, fieldlen::SKR},
-    {"--code-version", &TInvoiceSheet::Edit_SPBMBBH, fieldlen::SPBMBBH},
+    {"--buyer-name", &TInvoiceSheet::buyerName, fieldlen::kBuyerName},
+    {"--buyer-taxid", &TInvoiceSheet::buyerTaxId, fieldlen::kBuyerTaxId},
+    {"--buyer-address", &TInvoiceSheet::buyerAddressPhone, fieldlen::kBuyerAddressPhone},
+    {"--buyer-bank", &TInvoiceSheet::buyerBankAccount, fieldlen::kBuyerBankAccount},
+    {"--reviewer", &TInvoiceSheet::reviewer, fieldlen::kReviewer},
+    {"--payee", &TInvoiceSheet::payee, fieldlen::kPayee},
+    {"--code-version", &TInvoiceSheet::codeVersion, fieldlen::kCodeVersion},
 };
 
 int Usage(const char* message, const std::string& detail = {}) {
@@ -63,7 +63,7 @@ int RunInvoice(const std::vector<std::string>& args) {
       const long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end || n < -1 || n >= TInvoiceSheet::kLimitEntryCount)
         return Usage("--limit-index must be -1 to 4, not ", value);
-      sheet.Combo_KPXE = static_cast<int>(n);
+      sheet.limitEntry = static_cast<int>(n);
     } else if (a.starts_with("-")) {
       const THeaderFlag* flag = nullptr;
       for (const auto& f : kHeaderFlags)
@@ -96,10 +96,10 @@ int RunInvoice(const std::vector<std::string>& args) {
   TCatalogueDb db(catalogue);
   TWorkbookReaders readers;
   TSalesListImport import(sheet, dialogs, db, readers.Readers());
-  if (import.Btn_importClick(ExtractFilePath(workbook)) != TImportResult::Completed)
+  if (import.ImportSalesList(ExtractFilePath(workbook)) != TImportResult::Completed)
     return kExitStopped;
-  if (assignCodes) btn_ZDFMClick(db, sheet, dialogs);
-  return Btn_OutputClick(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
+  if (assignCodes) AssignCodes(db, sheet, dialogs);
+  return ExportInvoiceFile(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
 }
 
 const TCliCommandRegistrar registrar(

@@ -30,7 +30,7 @@ void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet) {
   view.Show();
 }
 
-int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet) {
+int AssignCodesByName(TCatalogueDb& db, TInvoiceSheet& sheet) {
   TGridTable& lines = sheet.LineTable;
   int assigned = 0;
   for (int row = 0; row < lines.RowCount(); ++row) {
@@ -46,14 +46,14 @@ int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet) {
   return assigned;
 }
 
-int btn_ZDFMClick(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs) {
+int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs) {
   if (!dialogs.Confirm("根据自定义商品库自动赋值税收分类编码？")) return 0;
   TGridTable& lines = sheet.LineTable;
   lines.Show();
   lines.BeginUpdate();
   int assigned = 0;
   try {
-    assigned = AssignCodes(db, sheet);
+    assigned = AssignCodesByName(db, sheet);
   } catch (...) {
     lines.EndUpdate();
     throw;

@@ -32,13 +32,13 @@ int CharLength(std::string_view utf8) {
 TInvoiceSheet::TInvoiceSheet() : LineTable(LineColumns()), CatalogueView(CatalogueColumns()) {}
 
 std::string TInvoiceSheet::LimitEntryText() const {
-  if (Combo_KPXE < 0 || Combo_KPXE >= kLimitEntryCount) return "";
-  return kLimitEntries[Combo_KPXE];
+  if (limitEntry < 0 || limitEntry >= kLimitEntryCount) return "";
+  return kLimitEntries[limitEntry];
 }
 
 double TInvoiceSheet::InvoiceLimit() const {
-  if (Combo_KPXE < 0 || Combo_KPXE >= kLimitEntryCount) return 0;
-  return kLimits[Combo_KPXE];
+  if (limitEntry < 0 || limitEntry >= kLimitEntryCount) return 0;
+  return kLimits[limitEntry];
 }
 
 void TInvoiceSheet::SetPriceCaptions(bool taxInclusive) {

@@ -60,14 +60,14 @@ TInvoiceDocument BuildInvoiceDocument(const TInvoiceSheet& sheet) {
   fpxx.Add("Zsl", "1");
   TXmlElement& fp = fpxx.Add("Fpsj").Add("Fp");
   fp.Add("Djh", "1");
-  fp.Add("Gfmc", sheet.Edit_GFMC, "购货单位名称");
-  fp.Add("Gfsh", sheet.Edit_GFSH, "购货单位纳税人识别号");
-  fp.Add("Gfyhzh", sheet.Edit_YHZH, "购货单位开户行及账号");
-  fp.Add("Gfdzdh", sheet.Edit_GFDZDH, "购货单位地址、电话");
+  fp.Add("Gfmc", sheet.buyerName, "购货单位名称");
+  fp.Add("Gfsh", sheet.buyerTaxId, "购货单位纳税人识别号");
+  fp.Add("Gfyhzh", sheet.buyerBankAccount, "购货单位开户行及账号");
+  fp.Add("Gfdzdh", sheet.buyerAddressPhone, "购货单位地址、电话");
   fp.Add("Bz", "");
-  fp.Add("Fhr", sheet.Edit_FHR, "复核人");
-  fp.Add("Skr", sheet.Edit_SKR, "收款人");
-  fp.Add("Spbmbbh", sheet.Edit_SPBMBBH, "商品编码版本");
+  fp.Add("Fhr", sheet.reviewer, "复核人");
+  fp.Add("Skr", sheet.payee, "收款人");
+  fp.Add("Spbmbbh", sheet.codeVersion, "商品编码版本");
   fp.Add("Hsbz", "0");
   TXmlElement& spxx = fp.Add("Spxx");
 
@@ -129,20 +129,21 @@ TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::str
   request.filter = "XML发票文件(*.xml)|*.xml";
   request.defaultExt = "xml";
   request.overwritePrompt = true;
-  const std::string lastFolder = ExtractFilePath(sheet.Edit_XMLFilename);
+  const std::string lastFolder = ExtractFilePath(sheet.invoiceFilePath);
   request.initialFolder = DirectoryExists(lastFolder) ? lastFolder : writeFolder;
-  request.fileName = ChangeFileExt(ExtractFileName(sheet.edReadFilename), ".xml");
+  request.fileName = ChangeFileExt(ExtractFileName(sheet.workbookPath), ".xml");
   return request;
 }
 
-bool Btn_OutputClick(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& writeFolder) {
+bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
+                       const std::string& writeFolder) {
   if (sheet.LineTable.RowCount() == 0) {
     dialogs.Error("请先导入按照模板格式填写的销货清单（Excel表格）！");
     return false;
   }
   const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
   if (!path) return false;
-  sheet.Edit_XMLFilename = *path;
+  sheet.invoiceFilePath = *path;
 
   const TInvoiceDocument invoice = BuildInvoiceDocument(sheet);
   if (!invoice.document) {
@@ -157,8 +158,8 @@ bool Btn_OutputClick(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::str
     dialogs.Error(e.what());
     return false;
   }
-  WriteFileAtomically(sheet.Edit_XMLFilename, bytes);
-  dialogs.Information(sheet.Edit_XMLFilename + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
+  WriteFileAtomically(sheet.invoiceFilePath, bytes);
+  dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
                       "请在开票软件中导入该.xml文件并开具发票。");
   return true;
 }

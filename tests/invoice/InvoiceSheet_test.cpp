@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/Errors.h"
+#include "invoice/ScriptedDialogs.h"
 
 namespace vantrel {
 namespace {
@@ -32,7 +32,7 @@ TEST(InvoiceSheet, InvoiceLimitByEntry) {
   } cases[] = {{0, 1000, " 一千 "},   {1, 10000, " 一万"},    {2, 100000, " 十万"},
                {3, 1000000, " 百万"}, {4, 10000000, " 千万"}, {-1, 0, ""}};
   for (const auto& c : cases) {
-    sheet.Combo_KPXE = c.index;
+    sheet.limitEntry = c.index;
     EXPECT_EQ(sheet.InvoiceLimit(), c.limit) << c.index;
     EXPECT_EQ(sheet.LimitEntryText(), c.text) << c.index;
   }

@@ -31,7 +31,7 @@ void FillLines(TInvoiceSheet& sheet) {
     lines.SetText(r, lcRate, "0.13");
   }
   lines.SetText(1, lcCode, "3040304010000000000");
-  sheet.edReadFilename = "/data/三月.xlsx";
+  sheet.workbookPath = "/data/三月.xlsx";
 }
 
 TEST_F(MainFormTest, TemplateCopyProposesTheNameAndRemembersTheFolder) {
