@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/FileIO.h"
+#include "base/Utf8.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
@@ -71,7 +72,7 @@ int RunInvoice(const std::vector<std::string>& args) {
       if (!flag) return Usage("unknown option ", a);
       std::string value;
       if (!TakeValue(args, i, value)) return kExitUsage;
-      if (CharLength(value) > flag->maxLength)
+      if (Utf8Length(value) > static_cast<size_t>(flag->maxLength))
         return Usage((std::string(flag->flag) + " takes at most " +
                       std::to_string(flag->maxLength) + " characters: ")
                          .c_str(),

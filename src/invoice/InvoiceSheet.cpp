@@ -22,13 +22,6 @@ const double kLimits[TInvoiceSheet::kLimitEntryCount] = {1000, 10000, 100000, 10
 
 }  // namespace
 
-int CharLength(std::string_view utf8) {
-  int count = 0;
-  for (unsigned char ch : utf8)
-    if ((ch & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 TInvoiceSheet::TInvoiceSheet() : LineTable(LineColumns()), CatalogueView(CatalogueColumns()) {}
 
 std::string TInvoiceSheet::LimitEntryText() const {

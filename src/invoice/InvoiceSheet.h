@@ -4,7 +4,6 @@
 // controls; the command-line tool and the tests set them directly.
 
 #include <string>
-#include <string_view>
 
 #include "invoice/GridTable.h"
 
@@ -41,7 +40,8 @@ enum TCatalogueColumn : int {
   kCatalogueColumnCount = 6
 };
 
-// Most characters the user may type into a header field; 0 when the field is read-only.
+// Most characters (as Utf8Length counts them) the user may type into a header field; 0 when the
+// field is read-only.
 namespace fieldlen {
 constexpr int kBuyerName = 100;
 constexpr int kBuyerTaxId = 25;
@@ -51,9 +51,6 @@ constexpr int kReviewer = 8;
 constexpr int kPayee = 8;
 constexpr int kCodeVersion = 20;
 }  // namespace fieldlen
-
-// Number of characters (code points) of a UTF-8 text, as field lengths count them.
-int CharLength(std::string_view utf8);
 
 class TInvoiceSheet {
  public:

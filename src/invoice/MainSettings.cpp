@@ -2,18 +2,14 @@
 
 #include "base/FileIO.h"
 #include "base/TrimText.h"
+#include "base/Utf8.h"
 
 namespace vantrel {
 namespace {
 
 // The first `limit` characters of a UTF-8 text.
 std::string CutToLength(const std::string& text, int limit) {
-  int count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == limit)
-      return text.substr(0, i);
-  }
-  return text;
+  return std::string(Utf8Prefix(text, static_cast<size_t>(limit)));
 }
 
 std::string StartFolder(const std::string& storedPath, const std::string& desktop) {

@@ -7,11 +7,12 @@
 #include "base/NumberText.h"
 #include "base/TextCodec.h"
 #include "base/TrimText.h"
+#include "base/Utf8.h"
 
 namespace vantrel {
 namespace {
 
-constexpr int kCodeLength = 19;
+constexpr size_t kCodeLength = 19;
 
 // The line's text of a column, empty when the cell is null.
 std::string Cell(const TInvoiceSheet& sheet, int row, int col) {
@@ -25,23 +26,8 @@ bool HasValue(const TInvoiceSheet& sheet, int row, int col) {
 
 // The trimmed code padded with "0" or cut to 19 characters.
 std::string InvoiceCode(std::string_view code) {
-  std::string out;
-  int chars = 0;
-  for (size_t i = 0; i < code.size();) {
-    size_t n = 1;
-    const auto lead = static_cast<unsigned char>(code[i]);
-    if (lead >= 0xF0)
-      n = 4;
-    else if (lead >= 0xE0)
-      n = 3;
-    else if (lead >= 0xC0)
-      n = 2;
-    if (chars == kCodeLength) break;
-    out.append(code.substr(i, n));
-    ++chars;
-    i += n;
-  }
-  out.append(static_cast<size_t>(kCodeLength - chars), '0');
+  std::string out(Utf8Prefix(code, kCodeLength));
+  out.append(kCodeLength - Utf8Length(out), '0');
   return out;
 }
 
