@@ -18,10 +18,6 @@
 namespace vantrel::cli {
 namespace {
 
-constexpr const char* kTaxQuestion =
-    "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
-    "请问这开票清单中的金额是【含税价】吗？";
-
 struct THeaderFlag {
   const char* flag;
   std::string TInvoiceSheet::*field;
@@ -89,9 +85,7 @@ int RunInvoice(const std::vector<std::string>& args) {
   if (catalogue.empty()) catalogue = DefaultCataloguePath();
 
   TCliDialogs dialogs;
-  dialogs.answer = [&](const std::string& question) {
-    return question == kTaxQuestion ? !taxExclusive : true;
-  };
+  dialogs.answers[TQuestion::AmountsIncludeTax] = !taxExclusive;
   dialogs.openPath = workbook;
   dialogs.savePath = out;
   TCatalogueDb db(catalogue);

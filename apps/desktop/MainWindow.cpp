@@ -444,7 +444,8 @@ void TmainForm::btn_ZDFMClick() {
 
 void TmainForm::Btn_DirClick() {
   RunAction([this] {
-    const bool xlsx = dialogs_->Confirm("请问这电脑上安装的Excel的版本是2007或更新的版本吗?");
+    const bool xlsx = dialogs_->Confirm(TQuestion::ExcelVersion,
+                                        "请问这电脑上安装的Excel的版本是2007或更新的版本吗?");
     const std::string name = xlsx ? "开票清单模板.xlsx" : "开票清单模板.xls";
     if (templateFolder_.empty()) templateFolder_ = environment_.desktopFolder;
     TFileDialogRequest request;

@@ -8,7 +8,7 @@ namespace vantrel {
 void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet) {
   TGridTable& view = sheet.CatalogueView;
   const TQueryResult result = db.Query(sql::kListCatalogue);
-  view.BeginUpdate();
+  TBatchUpdate batch(view);
   view.SetRowCount(static_cast<int>(result.rows.size()));
   const int bm = result.ColumnIndex("BM"), mc = result.ColumnIndex("MC"),
             code = result.ColumnIndex("SSFLBM"), name = result.ColumnIndex("SSFLBMMC"),
@@ -25,7 +25,7 @@ void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet) {
     view.SetText(row, ccSSFLBMMC, text(i, name));
     view.SetText(row, ccSL, text(i, rate));
   }
-  view.EndUpdate();
+  batch.End();
   view.FitColumns();
   view.Show();
 }
@@ -47,18 +47,12 @@ int AssignCodesByName(TCatalogueDb& db, TInvoiceSheet& sheet) {
 }
 
 int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs) {
-  if (!dialogs.Confirm("根据自定义商品库自动赋值税收分类编码？")) return 0;
+  if (!dialogs.Confirm(TQuestion::AssignCodes, "根据自定义商品库自动赋值税收分类编码？")) return 0;
   TGridTable& lines = sheet.LineTable;
   lines.Show();
-  lines.BeginUpdate();
-  int assigned = 0;
-  try {
-    assigned = AssignCodesByName(db, sheet);
-  } catch (...) {
-    lines.EndUpdate();
-    throw;
-  }
-  lines.EndUpdate();
+  TBatchUpdate batch(lines);
+  const int assigned = AssignCodesByName(db, sheet);
+  batch.End();
   lines.FitColumns();
   return assigned;
 }

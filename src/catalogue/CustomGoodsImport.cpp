@@ -83,7 +83,8 @@ void SaveStagedGoods(TCatalogueDb& db, bool replace) {
 }
 
 bool TCustomGoodsImport::SaveToCatalogue() {
-  if (!dialogs_.Confirm("将表中的这些商品名单保存到自定义商品库？")) return false;
+  if (!dialogs_.Confirm(TQuestion::SaveCustomGoods, "将表中的这些商品名单保存到自定义商品库？"))
+    return false;
   SaveStagedGoods(db_, replaceSameName);
   dialogs_.Plain("保存成功!");
   return true;

@@ -27,21 +27,6 @@ constexpr int kRateColumn = 7;
 constexpr int kCodeColumn = 8;
 constexpr int kOwnCodeColumn = 9;
 
-// Ends a batch update of the line table on every way out.
-class TBatchUpdate {
- public:
-  explicit TBatchUpdate(TGridTable& table) : table_(table) { table_.BeginUpdate(); }
-  ~TBatchUpdate() { End(); }
-  void End() {
-    if (open_) table_.EndUpdate();
-    open_ = false;
-  }
-
- private:
-  TGridTable& table_;
-  bool open_ = true;
-};
-
 // R(x): x rounded to two decimals through its decimal text.
 double R(long double x) {
   return RoundDecimal(static_cast<double>(x), 2);
@@ -82,9 +67,10 @@ TImportResult TSalesListImport::ImportSalesList(const std::string& readFolder) {
   if (!path) return TImportResult::Cancelled;
   sheet_.workbookPath = *path;
 
-  const bool inclusive = dialogs_.Confirm(
-      "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
-      "请问这开票清单中的金额是【含税价】吗？");
+  const bool inclusive =
+      dialogs_.Confirm(TQuestion::AmountsIncludeTax,
+                       "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
+                       "请问这开票清单中的金额是【含税价】吗？");
   sheet_.TaxInclusive = inclusive;
   sheet_.SetPriceCaptions(inclusive);
   sheet_.invoiceFilePath.clear();  // an earlier export no longer matches the lines

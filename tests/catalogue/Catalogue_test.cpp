@@ -123,6 +123,7 @@ TEST_F(CatalogueTest, SavingAsksFirst) {
   EXPECT_FALSE(goods.SaveToCatalogue());
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{"confirm: 将表中的这些商品名单保存到自定义商品库？"}));
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>{TQuestion::SaveCustomGoods});
   TCatalogueDb db(catalogue);
   EXPECT_TRUE(db.Query(sql::kListCatalogue).rows.empty());
 }
@@ -225,6 +226,42 @@ TEST_F(CatalogueTest, CodeAssignmentFillsOnlyLinesWithoutCodes) {
   EXPECT_TRUE(t.IsNull(7, lcCode));
   EXPECT_EQ(AssignCodes(db, sheet, dialogs), 0);  // the second run changes nothing
   EXPECT_EQ(dialogs.Messages().size(), 3u);       // the three questions, nothing else
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>(3, TQuestion::AssignCodes));
+}
+
+struct TCountingListener : TGridListener {
+  int changed = 0, fitted = 0, shown = 0;
+  void GridChanged() override { ++changed; }
+  void GridFitColumns() override { ++fitted; }
+  void GridShow() override { ++shown; }
+};
+
+TEST_F(CatalogueTest, CodeAssignmentTellsTheViewOnceEvenWhenItFails) {
+  TInvoiceSheet sheet;
+  TGridTable& t = sheet.LineTable;
+  t.SetRowCount(3);
+  for (int r = 0; r < 3; ++r) t.SetText(r, lcName, "螺纹钢");
+  TCountingListener listener;
+  t.SetListener(&listener);
+  {
+    TCatalogueDb db(catalogue);
+    test::AddGoods(db, {{"BM", "1"}, {"MC", "螺纹钢"}, {"SL", "0.13"}, {"SSFLBM", "108"}});
+    dialogs.confirmAnswers = {true};
+    EXPECT_EQ(AssignCodes(db, sheet, dialogs), 3);
+  }
+  EXPECT_EQ(listener.changed, 1);  // six cells written, one redraw
+  EXPECT_EQ(listener.shown, 1);
+  EXPECT_EQ(listener.fitted, 1);
+
+  // A catalogue that cannot be read: the error reaches the caller and the batch is over, so the
+  // next change is shown at once.
+  TCatalogueDb broken(dir.Write("corrupt.dll", std::string(4096, 'x')));
+  t.SetNull(0, lcCode);
+  listener.changed = 0;
+  dialogs.confirmAnswers = {true};
+  EXPECT_THROW(AssignCodes(broken, sheet, dialogs), ECatalogueError);
+  t.SetText(1, lcName, "盘螺");
+  EXPECT_EQ(listener.changed, 1);
 }
 
 TEST_F(CatalogueTest, ChineseTextAndQuotesTravelUnchanged) {

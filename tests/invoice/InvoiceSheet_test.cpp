@@ -113,15 +113,17 @@ TEST(ScriptedDialogs, AnswersFromQueuesAndRecordsCalls) {
   TScriptedDialogs d;
   d.confirmAnswers = {true, false};
   d.fileAnswers = {std::string("/tmp/a.xlsx"), std::nullopt};
-  EXPECT_TRUE(d.Confirm("q1"));
-  EXPECT_FALSE(d.Confirm("q2"));
+  EXPECT_TRUE(d.Confirm(TQuestion::AmountsIncludeTax, "q1"));
+  EXPECT_FALSE(d.Confirm(TQuestion::ExcelVersion, "q2"));
   EXPECT_EQ(d.OpenFile(TFileDialogRequest{}), "/tmp/a.xlsx");
   EXPECT_EQ(d.SaveFile(TFileDialogRequest{}), std::nullopt);
   d.Warning("w");
   d.ProcessEvents();
   EXPECT_EQ(d.Messages(), (std::vector<std::string>{"confirm: q1", "confirm: q2", "warning: w"}));
+  EXPECT_EQ(d.Questions(),
+            (std::vector<TQuestion>{TQuestion::AmountsIncludeTax, TQuestion::ExcelVersion}));
   EXPECT_EQ(d.EventCount(), 1);
-  EXPECT_THROW(d.Confirm("unscripted"), std::logic_error);
+  EXPECT_THROW(d.Confirm(TQuestion::SaveCustomGoods, "unscripted"), std::logic_error);
 }
 
 }  // namespace

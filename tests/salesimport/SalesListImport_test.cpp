@@ -75,6 +75,7 @@ TEST_F(ImportTest, TaxInclusiveAndExclusiveTotals) {
   EXPECT_EQ(Import({kHeader, {"螺纹钢", "HRB400", "吨", 10.0, 11.3, 113.0, 0.13}}),
             TImportResult::Completed);
   EXPECT_EQ(Messages(), (std::vector<std::string>{Summary("113.00", "100.00", "13.00")}));
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>{TQuestion::AmountsIncludeTax});
   EXPECT_EQ(sheet.totalInclusive, "113.00");
   EXPECT_EQ(sheet.totalExclusive, "100.00");
   EXPECT_EQ(sheet.totalTax, "13.00");
