@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/TextCodec.h"
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CustomGoodsFile.h"
 #include "catalogue/CustomGoodsImport.h"
+#include "invoice/ScriptedDialogs.h"
 #include "invoicefile/InvoiceExport.h"
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorksheetSheet.h"
@@ -84,7 +84,7 @@ void BM_ImportLines(benchmark::State& state) {
       return std::make_unique<TWorksheetSheet>(list.sheet);
     };
     TSalesListImport import(sheet, dialogs, db, readers);
-    if (import.Btn_importClick("/tmp/") != TImportResult::Completed) state.SkipWithError("import");
+    if (import.ImportSalesList("/tmp/") != TImportResult::Completed) state.SkipWithError("import");
   }
   state.counters["lines"] = sheet.LineTable.RowCount();
 }
@@ -101,11 +101,11 @@ void BM_ExportLines(benchmark::State& state) {
   readers.component = [&](const std::string&) {
     return std::make_unique<TWorksheetSheet>(list.sheet);
   };
-  TSalesListImport(sheet, dialogs, db, readers).Btn_importClick("/tmp/");
+  TSalesListImport(sheet, dialogs, db, readers).ImportSalesList("/tmp/");
   const std::string out = TempFolder() + "/invoice.xml";
   for (auto _ : state) {
     dialogs.fileAnswers.push_back(out);
-    if (!Btn_OutputClick(sheet, dialogs, "/tmp/")) state.SkipWithError("export");
+    if (!ExportInvoiceFile(sheet, dialogs, "/tmp/")) state.SkipWithError("export");
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
 }
@@ -146,7 +146,7 @@ void BM_CustomGoodsLoad(benchmark::State& state) {
   for (auto _ : state) {
     TScriptedDialogs dialogs;
     TCustomGoodsImport goods(Catalogue(), dialogs);
-    if (!goods.Load(path) || goods.StagingError()) state.SkipWithError("load");
+    if (!goods.LoadCustomGoods(path) || goods.StagingError()) state.SkipWithError("load");
   }
 }
 BENCHMARK(BM_CustomGoodsLoad)->Unit(benchmark::kMillisecond);
@@ -158,7 +158,7 @@ void BM_CustomGoodsSaveTwice(benchmark::State& state) {
     db.Execute("delete from qyspbm");
     TScriptedDialogs dialogs;
     TCustomGoodsImport goods(Catalogue(), dialogs);
-    goods.Load(GoodsFile());
+    goods.LoadCustomGoods(GoodsFile());
     state.ResumeTiming();
     SaveStagedGoods(db, true);
     SaveStagedGoods(db, true);

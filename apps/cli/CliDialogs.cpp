@@ -11,9 +11,10 @@ void TCliDialogs::Print(const char* kind, std::string_view text) {
   std::fflush(stdout);
 }
 
-bool TCliDialogs::Confirm(const std::string& text) {
+bool TCliDialogs::Confirm(TQuestion question, const std::string& text) {
   Print("confirm", text);
-  return answer(text);
+  const auto found = answers.find(question);
+  return found == answers.end() || found->second;
 }
 
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value) {

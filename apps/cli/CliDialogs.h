@@ -3,7 +3,7 @@
 // (TEXT escaped so one message is one line); questions are printed the same way and answered
 // from the command's flags; file dialogs answer with the paths given on the command line.
 
-#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +15,12 @@ namespace vantrel::cli {
 
 class TCliDialogs : public TUserDialogs {
  public:
-  std::function<bool(const std::string& question)> answer = [](const std::string&) { return true; };
+  // The answers chosen by the command's flags; a question not listed is answered Yes.
+  std::map<TQuestion, bool> answers;
   std::optional<std::string> openPath;
   std::optional<std::string> savePath;
 
-  bool Confirm(const std::string& text) override;
+  bool Confirm(TQuestion question, const std::string& text) override;
   void Warning(const std::string& text) override { Print("warning", text); }
   void Information(const std::string& text) override { Print("information", text); }
   void Plain(const std::string& text) override { Print("plain", text); }

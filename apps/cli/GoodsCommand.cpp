@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "invoice/ProgramPaths.h"
 #include "catalogue/CustomGoodsImport.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
+#include "invoice/ProgramPaths.h"
 
 namespace vantrel::cli {
 namespace {
@@ -33,13 +33,13 @@ int RunGoods(const std::vector<std::string>& args) {
   if (catalogue.empty()) catalogue = DefaultCataloguePath();
   TCliDialogs dialogs;
   TCustomGoodsImport goods(catalogue, dialogs);
-  if (!goods.Load(file)) return kExitStopped;
+  if (!goods.LoadCustomGoods(file)) return kExitStopped;
   if (goods.StagingError()) {
     dialogs.Error(*goods.StagingError());
     return kExitStopped;
   }
-  goods.CheckBox_SP = !keepExisting;
-  return goods.Btn_SaveClick() ? kExitOk : kExitStopped;
+  goods.replaceSameName = !keepExisting;
+  return goods.SaveToCatalogue() ? kExitOk : kExitStopped;
 }
 
 const TCliCommandRegistrar registrar({"goods",

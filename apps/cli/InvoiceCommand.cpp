@@ -4,22 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "invoice/InvoiceSheet.h"
-#include "invoice/ProgramPaths.h"
 #include "base/FileIO.h"
+#include "base/Utf8.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
+#include "invoice/InvoiceSheet.h"
+#include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorkbookReaders.h"
 
 namespace vantrel::cli {
 namespace {
-
-constexpr const char* kTaxQuestion =
-    "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
-    "请问这开票清单中的金额是【含税价】吗？";
 
 struct THeaderFlag {
   const char* flag;
@@ -28,13 +25,13 @@ struct THeaderFlag {
 };
 
 const THeaderFlag kHeaderFlags[] = {
-    {"--buyer-name", &TInvoiceSheet::Edit_GFMC, fieldlen::GFMC},
-    {"--buyer-taxid", &TInvoiceSheet::Edit_GFSH, fieldlen::GFSH},
-    {"--buyer-address", &TInvoiceSheet::Edit_GFDZDH, fieldlen::GFDZDH},
-    {"--buyer-bank", &TInvoiceSheet::Edit_YHZH, fieldlen::YHZH},
-    {"--reviewer", &TInvoiceSheet::Edit_FHR, fieldlen::FHR},
-    {"--payee", &TInvoiceSheet::Edit_SKR, fieldlen::SKR},
-    {"--code-version", &TInvoiceSheet::Edit_SPBMBBH, fieldlen::SPBMBBH},
+    {"--buyer-name", &TInvoiceSheet::buyerName, fieldlen::kBuyerName},
+    {"--buyer-taxid", &TInvoiceSheet::buyerTaxId, fieldlen::kBuyerTaxId},
+    {"--buyer-address", &TInvoiceSheet::buyerAddressPhone, fieldlen::kBuyerAddressPhone},
+    {"--buyer-bank", &TInvoiceSheet::buyerBankAccount, fieldlen::kBuyerBankAccount},
+    {"--reviewer", &TInvoiceSheet::reviewer, fieldlen::kReviewer},
+    {"--payee", &TInvoiceSheet::payee, fieldlen::kPayee},
+    {"--code-version", &TInvoiceSheet::codeVersion, fieldlen::kCodeVersion},
 };
 
 int Usage(const char* message, const std::string& detail = {}) {
@@ -63,7 +60,7 @@ int RunInvoice(const std::vector<std::string>& args) {
       const long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end || n < -1 || n >= TInvoiceSheet::kLimitEntryCount)
         return Usage("--limit-index must be -1 to 4, not ", value);
-      sheet.Combo_KPXE = static_cast<int>(n);
+      sheet.limitEntry = static_cast<int>(n);
     } else if (a.starts_with("-")) {
       const THeaderFlag* flag = nullptr;
       for (const auto& f : kHeaderFlags)
@@ -71,7 +68,7 @@ int RunInvoice(const std::vector<std::string>& args) {
       if (!flag) return Usage("unknown option ", a);
       std::string value;
       if (!TakeValue(args, i, value)) return kExitUsage;
-      if (CharLength(value) > flag->maxLength)
+      if (Utf8Length(value) > static_cast<size_t>(flag->maxLength))
         return Usage((std::string(flag->flag) + " takes at most " +
                       std::to_string(flag->maxLength) + " characters: ")
                          .c_str(),
@@ -88,18 +85,16 @@ int RunInvoice(const std::vector<std::string>& args) {
   if (catalogue.empty()) catalogue = DefaultCataloguePath();
 
   TCliDialogs dialogs;
-  dialogs.answer = [&](const std::string& question) {
-    return question == kTaxQuestion ? !taxExclusive : true;
-  };
+  dialogs.answers[TQuestion::AmountsIncludeTax] = !taxExclusive;
   dialogs.openPath = workbook;
   dialogs.savePath = out;
   TCatalogueDb db(catalogue);
   TWorkbookReaders readers;
   TSalesListImport import(sheet, dialogs, db, readers.Readers());
-  if (import.Btn_importClick(ExtractFilePath(workbook)) != TImportResult::Completed)
+  if (import.ImportSalesList(ExtractFilePath(workbook)) != TImportResult::Completed)
     return kExitStopped;
-  if (assignCodes) btn_ZDFMClick(db, sheet, dialogs);
-  return Btn_OutputClick(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
+  if (assignCodes) AssignCodes(db, sheet, dialogs);
+  return ExportInvoiceFile(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
 }
 
 const TCliCommandRegistrar registrar(

@@ -56,7 +56,7 @@ TForm_shangpin::TForm_shangpin(const std::string& path, const std::string& catal
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-  accepted_ = import_.Load(path);
+  accepted_ = import_.LoadCustomGoods(path);
   setWindowTitle(QString::fromStdString(import_.Caption()));
 
   // The list fills the upper part; sorting by a header is allowed, and the list starts in file
@@ -87,8 +87,9 @@ TForm_shangpin::TForm_shangpin(const std::string& path, const std::string& catal
   red.setColor(QPalette::WindowText, Qt::red);
   CheckBox_SP->setPalette(red);
   CheckBox_SP->setGeometry(20, kClientHeight - 38, 260, 28);
-  import_.CheckBox_SP = true;
-  connect(CheckBox_SP, &QCheckBox::toggled, this, [this](bool on) { import_.CheckBox_SP = on; });
+  import_.replaceSameName = true;
+  connect(CheckBox_SP, &QCheckBox::toggled, this,
+          [this](bool on) { import_.replaceSameName = on; });
 
   Btn_Save = new QPushButton(QStringLiteral("保存商品"), this);
   Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
@@ -115,7 +116,7 @@ TForm_shangpin::TForm_shangpin(const std::string& path, const std::string& catal
 
 void TForm_shangpin::Btn_SaveClick() {
   try {
-    if (import_.Btn_SaveClick()) accept();
+    if (import_.SaveToCatalogue()) accept();
   } catch (const std::exception& e) {
     dialogs_.Error(e.what());
   }

@@ -22,17 +22,17 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "invoice/IniFile.h"
-#include "invoice/MainSettings.h"
-#include "invoice/ProgramPaths.h"
+#include "base/FileIO.h"
+#include "catalogue/CodeAssignment.h"
 #include "desktop/BuildInfo.h"
+#include "desktop/CustomGoodsWindow.h"
 #include "desktop/GridModel.h"
 #include "desktop/QtUserDialogs.h"
 #include "desktop/UiFont.h"
 #include "desktop/UpdateChecker.h"
-#include "base/FileIO.h"
-#include "catalogue/CodeAssignment.h"
-#include "desktop/CustomGoodsWindow.h"
+#include "invoice/IniFile.h"
+#include "invoice/MainSettings.h"
+#include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
 
 namespace vantrel {
@@ -185,23 +185,25 @@ void TmainForm::BuildInvoiceGroup() {
   auto* buyer = new QGroupBox(QStringLiteral("购货单位"), invoice);
   buyer->setObjectName(QStringLiteral("GroupBox_GHDW"));
   buyer->setGeometry(8, 20, 404, 150);
-  Edit_GFMC = MakeField(buyer, "Edit_GFMC", "名        称：", fieldlen::GFMC, 22, 96, 286);
-  Edit_GFSH = MakeField(buyer, "Edit_GFSH", "纳税人识别号：", fieldlen::GFSH, 54, 96, 286);
-  Edit_GFDZDH = MakeField(buyer, "Edit_GFDZDH", "地 址、电 话：", fieldlen::GFDZDH, 86, 96, 286);
-  Edit_YHZH = MakeField(buyer, "Edit_YHZH", "开户行及账号：", fieldlen::YHZH, 118, 96, 286);
+  Edit_GFMC = MakeField(buyer, "Edit_GFMC", "名        称：", fieldlen::kBuyerName, 22, 96, 286);
+  Edit_GFSH = MakeField(buyer, "Edit_GFSH", "纳税人识别号：", fieldlen::kBuyerTaxId, 54, 96, 286);
+  Edit_GFDZDH =
+      MakeField(buyer, "Edit_GFDZDH", "地 址、电 话：", fieldlen::kBuyerAddressPhone, 86, 96, 286);
+  Edit_YHZH =
+      MakeField(buyer, "Edit_YHZH", "开户行及账号：", fieldlen::kBuyerBankAccount, 118, 96, 286);
 
   auto* settings = new QGroupBox(QStringLiteral("开票设置"), invoice);
   settings->setObjectName(QStringLiteral("GroupBox_KPSZ"));
   settings->setGeometry(420, 20, 254, 150);
-  Edit_FHR = MakeField(settings, "Edit_FHR", "复核人：", fieldlen::FHR, 22, 108, 124);
-  Edit_SKR = MakeField(settings, "Edit_SKR", "收款人：", fieldlen::SKR, 54, 108, 124);
+  Edit_FHR = MakeField(settings, "Edit_FHR", "复核人：", fieldlen::kReviewer, 22, 108, 124);
+  Edit_SKR = MakeField(settings, "Edit_SKR", "收款人：", fieldlen::kPayee, 54, 108, 124);
   Combo_KPXE = new QComboBox(settings);
   Combo_KPXE->setObjectName(QStringLiteral("Combo_KPXE"));
   Combo_KPXE->setEditable(false);
   {
     TInvoiceSheet entries;
     for (int i = 0; i < TInvoiceSheet::kLimitEntryCount; ++i) {
-      entries.Combo_KPXE = i;
+      entries.limitEntry = i;
       Combo_KPXE->addItem(Q(entries.LimitEntryText()));
     }
   }
@@ -212,9 +214,8 @@ void TmainForm::BuildInvoiceGroup() {
   limitLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   limitLabel->setBuddy(Combo_KPXE);
   Edit_SPBMBBH =
-      MakeField(settings, "Edit_SPBMBBH", "商品编码版本：", fieldlen::SPBMBBH, 118, 108, 124);
+      MakeField(settings, "Edit_SPBMBBH", "商品编码版本：", fieldlen::kCodeVersion, 118, 108, 124);
   Edit_SPBMBBH->setAlignment(Qt::AlignCenter);
-  Edit_SPBMBBH->setText(QStringLiteral("27.0"));  // replaced by the stored setting at start
 
   auto* totals = new QGroupBox(QStringLiteral("发票金额、税额"), invoice);
   totals->setObjectName(QStringLiteral("GroupBox_JESE"));
@@ -296,15 +297,15 @@ void TmainForm::BindFields() {
     connect(edit, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { sheet_.*field = text.toStdString(); });
   };
-  bind(Edit_GFMC, &TInvoiceSheet::Edit_GFMC);
-  bind(Edit_GFSH, &TInvoiceSheet::Edit_GFSH);
-  bind(Edit_GFDZDH, &TInvoiceSheet::Edit_GFDZDH);
-  bind(Edit_YHZH, &TInvoiceSheet::Edit_YHZH);
-  bind(Edit_FHR, &TInvoiceSheet::Edit_FHR);
-  bind(Edit_SKR, &TInvoiceSheet::Edit_SKR);
-  bind(Edit_SPBMBBH, &TInvoiceSheet::Edit_SPBMBBH);
+  bind(Edit_GFMC, &TInvoiceSheet::buyerName);
+  bind(Edit_GFSH, &TInvoiceSheet::buyerTaxId);
+  bind(Edit_GFDZDH, &TInvoiceSheet::buyerAddressPhone);
+  bind(Edit_YHZH, &TInvoiceSheet::buyerBankAccount);
+  bind(Edit_FHR, &TInvoiceSheet::reviewer);
+  bind(Edit_SKR, &TInvoiceSheet::payee);
+  bind(Edit_SPBMBBH, &TInvoiceSheet::codeVersion);
   connect(Combo_KPXE, &QComboBox::currentIndexChanged, this,
-          [this](int index) { sheet_.Combo_KPXE = index; });
+          [this](int index) { sheet_.limitEntry = index; });
 }
 
 void TmainForm::SheetToControls() {
@@ -312,32 +313,32 @@ void TmainForm::SheetToControls() {
     const QString value = Q(text);
     if (edit->text() != value) edit->setText(value);
   };
-  show(edReadFilename, sheet_.edReadFilename);
-  show(Edit_XMLFilename, sheet_.Edit_XMLFilename);
-  show(Edit_GFMC, sheet_.Edit_GFMC);
-  show(Edit_GFSH, sheet_.Edit_GFSH);
-  show(Edit_GFDZDH, sheet_.Edit_GFDZDH);
-  show(Edit_YHZH, sheet_.Edit_YHZH);
-  show(Edit_FHR, sheet_.Edit_FHR);
-  show(Edit_SKR, sheet_.Edit_SKR);
-  show(Edit_SPBMBBH, sheet_.Edit_SPBMBBH);
-  show(Edit_JeHJ, sheet_.Edit_JeHJ);
-  show(Edit_JeBhsHJ, sheet_.Edit_JeBhsHJ);
-  show(Edit_SeHJ, sheet_.Edit_SeHJ);
+  show(edReadFilename, sheet_.workbookPath);
+  show(Edit_XMLFilename, sheet_.invoiceFilePath);
+  show(Edit_GFMC, sheet_.buyerName);
+  show(Edit_GFSH, sheet_.buyerTaxId);
+  show(Edit_GFDZDH, sheet_.buyerAddressPhone);
+  show(Edit_YHZH, sheet_.buyerBankAccount);
+  show(Edit_FHR, sheet_.reviewer);
+  show(Edit_SKR, sheet_.payee);
+  show(Edit_SPBMBBH, sheet_.codeVersion);
+  show(Edit_JeHJ, sheet_.totalInclusive);
+  show(Edit_JeBhsHJ, sheet_.totalExclusive);
+  show(Edit_SeHJ, sheet_.totalTax);
   const int entry =
-      sheet_.Combo_KPXE >= 0 && sheet_.Combo_KPXE < Combo_KPXE->count() ? sheet_.Combo_KPXE : -1;
+      sheet_.limitEntry >= 0 && sheet_.limitEntry < Combo_KPXE->count() ? sheet_.limitEntry : -1;
   if (Combo_KPXE->currentIndex() != entry) Combo_KPXE->setCurrentIndex(entry);
 }
 
 void TmainForm::FormCreate() {
   // 1-2. Amounts include tax until an import says otherwise; the buyer starts empty.
   sheet_.TaxInclusive = true;
-  sheet_.Edit_GFMC.clear();
-  sheet_.Edit_GFSH.clear();
-  sheet_.Edit_GFDZDH.clear();
-  sheet_.Edit_YHZH.clear();
-  sheet_.Edit_FHR.clear();
-  sheet_.Edit_SKR.clear();
+  sheet_.buyerName.clear();
+  sheet_.buyerTaxId.clear();
+  sheet_.buyerAddressPhone.clear();
+  sheet_.buyerBankAccount.clear();
+  sheet_.reviewer.clear();
+  sheet_.payee.clear();
   // 3-4. The stored settings and the dialogs' initial folders.
   const TStartFolders folders = LoadMainSettings(TIniFile::Load(environment_.settingsFile), sheet_,
                                                  environment_.desktopFolder);
@@ -410,12 +411,12 @@ void TmainForm::Btn_importClick() {
     TSalesListImport import(sheet_, *dialogs_, catalogue_,
                             environment_.salesListReaders.component ? environment_.salesListReaders
                                                                     : workbookReaders_.Readers());
-    import.Btn_importClick(ReadFolder);
+    import.ImportSalesList(ReadFolder);
   });
 }
 
 void TmainForm::Btn_OutputClick() {
-  RunAction([this] { vantrel::Btn_OutputClick(sheet_, *dialogs_, WriteFolder); });
+  RunAction([this] { vantrel::ExportInvoiceFile(sheet_, *dialogs_, WriteFolder); });
 }
 
 void TmainForm::btn_DRSPClick() {
@@ -438,12 +439,13 @@ void TmainForm::btn_DRSPClick() {
 }
 
 void TmainForm::btn_ZDFMClick() {
-  RunAction([this] { vantrel::btn_ZDFMClick(catalogue_, sheet_, *dialogs_); });
+  RunAction([this] { vantrel::AssignCodes(catalogue_, sheet_, *dialogs_); });
 }
 
 void TmainForm::Btn_DirClick() {
   RunAction([this] {
-    const bool xlsx = dialogs_->Confirm("请问这电脑上安装的Excel的版本是2007或更新的版本吗?");
+    const bool xlsx = dialogs_->Confirm(TQuestion::ExcelVersion,
+                                        "请问这电脑上安装的Excel的版本是2007或更新的版本吗?");
     const std::string name = xlsx ? "开票清单模板.xlsx" : "开票清单模板.xls";
     if (templateFolder_.empty()) templateFolder_ = environment_.desktopFolder;
     TFileDialogRequest request;

@@ -68,7 +68,7 @@ void TQtUserDialogs::Refresh() {
   if (BeforeShow) BeforeShow();
 }
 
-bool TQtUserDialogs::Confirm(const std::string& text) {
+bool TQtUserDialogs::Confirm(TQuestion, const std::string& text) {
   Refresh();
   return ShowBox(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;

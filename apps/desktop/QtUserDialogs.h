@@ -15,7 +15,7 @@ class TQtUserDialogs : public TUserDialogs {
  public:
   explicit TQtUserDialogs(QWidget* parent);
 
-  bool Confirm(const std::string& text) override;
+  bool Confirm(TQuestion question, const std::string& text) override;
   void Warning(const std::string& text) override;
   void Information(const std::string& text) override;
   void Plain(const std::string& text) override;

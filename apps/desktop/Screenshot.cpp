@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/MainWindow.h"
-#include "invoice/ScriptedDialogs.h"
-#include "desktop/AppIcon.h"
-#include "desktop/UiFont.h"
 #include "base/FileIO.h"
 #include "catalogue/CatalogueDb.h"
+#include "desktop/AppIcon.h"
 #include "desktop/CustomGoodsWindow.h"
+#include "desktop/MainWindow.h"
+#include "desktop/UiFont.h"
+#include "invoice/ScriptedDialogs.h"
 
 namespace {
 
@@ -129,12 +129,12 @@ int main(int argc, char** argv) {
     form.btn_ZDFMClick();
     // A buyer, as the person would type it.
     vantrel::TInvoiceSheet& sheet = form.Sheet();
-    sheet.Edit_GFMC = "上海示例贸易有限公司";
-    sheet.Edit_GFSH = "91310000MA1FL0XX3K";
-    sheet.Edit_GFDZDH = "上海市浦东新区示例路88号 021-12345678";
-    sheet.Edit_YHZH = "中国工商银行上海示例支行 1001234567890123456";
-    sheet.Edit_FHR = "李会计";
-    sheet.Edit_SKR = "王出纳";
+    sheet.buyerName = "上海示例贸易有限公司";
+    sheet.buyerTaxId = "91310000MA1FL0XX3K";
+    sheet.buyerAddressPhone = "上海市浦东新区示例路88号 021-12345678";
+    sheet.buyerBankAccount = "中国工商银行上海示例支行 1001234567890123456";
+    sheet.reviewer = "李会计";
+    sheet.payee = "王出纳";
     form.SheetToControls();
     form.findChild<QTabWidget*>(QStringLiteral("Grid"))->setCurrentIndex(0);
     QApplication::processEvents();

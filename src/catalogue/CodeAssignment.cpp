@@ -8,7 +8,7 @@ namespace vantrel {
 void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet) {
   TGridTable& view = sheet.CatalogueView;
   const TQueryResult result = db.Query(sql::kListCatalogue);
-  view.BeginUpdate();
+  TBatchUpdate batch(view);
   view.SetRowCount(static_cast<int>(result.rows.size()));
   const int bm = result.ColumnIndex("BM"), mc = result.ColumnIndex("MC"),
             code = result.ColumnIndex("SSFLBM"), name = result.ColumnIndex("SSFLBMMC"),
@@ -25,12 +25,12 @@ void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet) {
     view.SetText(row, ccSSFLBMMC, text(i, name));
     view.SetText(row, ccSL, text(i, rate));
   }
-  view.EndUpdate();
+  batch.End();
   view.FitColumns();
   view.Show();
 }
 
-int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet) {
+int AssignCodesByName(TCatalogueDb& db, TInvoiceSheet& sheet) {
   TGridTable& lines = sheet.LineTable;
   int assigned = 0;
   for (int row = 0; row < lines.RowCount(); ++row) {
@@ -46,19 +46,13 @@ int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet) {
   return assigned;
 }
 
-int btn_ZDFMClick(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs) {
-  if (!dialogs.Confirm("根据自定义商品库自动赋值税收分类编码？")) return 0;
+int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs) {
+  if (!dialogs.Confirm(TQuestion::AssignCodes, "根据自定义商品库自动赋值税收分类编码？")) return 0;
   TGridTable& lines = sheet.LineTable;
   lines.Show();
-  lines.BeginUpdate();
-  int assigned = 0;
-  try {
-    assigned = AssignCodes(db, sheet);
-  } catch (...) {
-    lines.EndUpdate();
-    throw;
-  }
-  lines.EndUpdate();
+  TBatchUpdate batch(lines);
+  const int assigned = AssignCodesByName(db, sheet);
+  batch.End();
   lines.FitColumns();
   return assigned;
 }

@@ -3,9 +3,9 @@
 // invoice lines without a classification code the code and name of the catalogue goods of the
 // same name.
 
+#include "catalogue/CatalogueDb.h"
 #include "invoice/InvoiceSheet.h"
 #include "invoice/UserDialogs.h"
-#include "catalogue/CatalogueDb.h"
 
 namespace vantrel {
 
@@ -17,9 +17,9 @@ void ListCatalogue(TCatalogueDb& db, TInvoiceSheet& sheet);
 // of the first catalogue row with the same trimmed name and a tax rate. Existing codes are never
 // replaced. Returns the number of lines that got a code. A failing statement throws
 // ECatalogueError; lines filled before it keep their codes.
-int btn_ZDFMClick(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs);
+int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet, TUserDialogs& dialogs);
 
 // The same walk without the question.
-int AssignCodes(TCatalogueDb& db, TInvoiceSheet& sheet);
+int AssignCodesByName(TCatalogueDb& db, TInvoiceSheet& sheet);
 
 }  // namespace vantrel

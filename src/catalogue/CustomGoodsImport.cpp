@@ -37,7 +37,7 @@ std::string TCustomGoodsImport::Caption() const {
   return "导入商品编码文件：" + path_;
 }
 
-bool TCustomGoodsImport::Load(const std::string& path) {
+bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
   path_ = path;
   records_.clear();
   stagingError_.reset();
@@ -82,9 +82,10 @@ void SaveStagedGoods(TCatalogueDb& db, bool replace) {
   transaction.Commit();
 }
 
-bool TCustomGoodsImport::Btn_SaveClick() {
-  if (!dialogs_.Confirm("将表中的这些商品名单保存到自定义商品库？")) return false;
-  SaveStagedGoods(db_, CheckBox_SP);
+bool TCustomGoodsImport::SaveToCatalogue() {
+  if (!dialogs_.Confirm(TQuestion::SaveCustomGoods, "将表中的这些商品名单保存到自定义商品库？"))
+    return false;
+  SaveStagedGoods(db_, replaceSameName);
   dialogs_.Plain("保存成功!");
   return true;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // What the custom-goods window does, without the window: read one custom-goods file into the
 // staging table and the window's list, then save the staged goods into the catalogue when the
-// person confirms. The window (and the command-line tool) shows Records() and calls Btn_SaveClick.
+// person confirms. The window (and the command-line tool) shows Records() and calls
+// SaveToCatalogue.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "invoice/UserDialogs.h"
 #include "catalogue/CatalogueDb.h"
+#include "invoice/UserDialogs.h"
 
 namespace vantrel {
 
@@ -25,7 +26,7 @@ class TCustomGoodsImport {
   // that cannot be read throws EInOutError. When a statement fails while staging, the records
   // staged before it stay staged, the list holds the records read so far and StagingError() has
   // the database's message; the load still counts as accepted.
-  bool Load(const std::string& path);
+  bool LoadCustomGoods(const std::string& path);
 
   const std::string& FileName() const { return path_; }
   // The window's title: "导入商品编码文件：" and the full path.
@@ -35,12 +36,12 @@ class TCustomGoodsImport {
   const std::optional<std::string>& StagingError() const { return stagingError_; }
 
   // 覆盖相同名称的商品: replace catalogue goods whose name comes again (checked at start).
-  bool CheckBox_SP = true;
+  bool replaceSameName = true;
 
-  // Saving: asks, then replaces (when CheckBox_SP) and adds in one transaction, tells the person.
-  // True when the window should close. A failing statement throws ECatalogueError and changes
-  // nothing in the catalogue.
-  bool Btn_SaveClick();
+  // Saving: asks, then replaces (when replaceSameName) and adds in one transaction, tells the
+  // person. True when the window should close. A failing statement throws ECatalogueError and
+  // changes nothing in the catalogue.
+  bool SaveToCatalogue();
 
  private:
   TCatalogueDb db_;

@@ -90,6 +90,25 @@ class TGridTable {
   TGridListener* listener_ = nullptr;
 };
 
+// One batch update of a table that ends on every way out of the scope (or earlier, by End), so
+// the views are told once, after the batch, even when it fails part-way.
+class TBatchUpdate {
+ public:
+  explicit TBatchUpdate(TGridTable& table) : table_(table) { table_.BeginUpdate(); }
+  ~TBatchUpdate() { End(); }
+  TBatchUpdate(const TBatchUpdate&) = delete;
+  TBatchUpdate& operator=(const TBatchUpdate&) = delete;
+
+  void End() {
+    if (open_) table_.EndUpdate();
+    open_ = false;
+  }
+
+ private:
+  TGridTable& table_;
+  bool open_ = true;
+};
+
 // Currency units (ten-thousandths) as exact decimal text without trailing zeros.
 std::string CurrencyText(int64_t units);
 // Currency units in the "0.00;-0.00" display form: two decimals, halves away from zero, and a

@@ -22,23 +22,16 @@ const double kLimits[TInvoiceSheet::kLimitEntryCount] = {1000, 10000, 100000, 10
 
 }  // namespace
 
-int CharLength(std::string_view utf8) {
-  int count = 0;
-  for (unsigned char ch : utf8)
-    if ((ch & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 TInvoiceSheet::TInvoiceSheet() : LineTable(LineColumns()), CatalogueView(CatalogueColumns()) {}
 
 std::string TInvoiceSheet::LimitEntryText() const {
-  if (Combo_KPXE < 0 || Combo_KPXE >= kLimitEntryCount) return "";
-  return kLimitEntries[Combo_KPXE];
+  if (limitEntry < 0 || limitEntry >= kLimitEntryCount) return "";
+  return kLimitEntries[limitEntry];
 }
 
 double TInvoiceSheet::InvoiceLimit() const {
-  if (Combo_KPXE < 0 || Combo_KPXE >= kLimitEntryCount) return 0;
-  return kLimits[Combo_KPXE];
+  if (limitEntry < 0 || limitEntry >= kLimitEntryCount) return 0;
+  return kLimits[limitEntry];
 }
 
 void TInvoiceSheet::SetPriceCaptions(bool taxInclusive) {

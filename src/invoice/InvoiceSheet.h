@@ -1,10 +1,9 @@
 #pragma once
 // The invoice sheet: the one in-memory invoice that the main window shows and that the import,
-// the export and the code assignment fill and read. Header fields are named after the controls
-// that show them; the window binds them, the command-line tool and the tests set them directly.
+// the export and the code assignment fill and read. The window binds the header fields to its
+// controls; the command-line tool and the tests set them directly.
 
 #include <string>
-#include <string_view>
 
 #include "invoice/GridTable.h"
 
@@ -41,47 +40,45 @@ enum TCatalogueColumn : int {
   kCatalogueColumnCount = 6
 };
 
-// Most characters the user may type into a header field; 0 when the field is read-only.
+// Most characters (as Utf8Length counts them) the user may type into a header field; 0 when the
+// field is read-only.
 namespace fieldlen {
-constexpr int GFMC = 100;
-constexpr int GFSH = 25;
-constexpr int GFDZDH = 100;
-constexpr int YHZH = 100;
-constexpr int FHR = 8;
-constexpr int SKR = 8;
-constexpr int SPBMBBH = 20;
+constexpr int kBuyerName = 100;
+constexpr int kBuyerTaxId = 25;
+constexpr int kBuyerAddressPhone = 100;
+constexpr int kBuyerBankAccount = 100;
+constexpr int kReviewer = 8;
+constexpr int kPayee = 8;
+constexpr int kCodeVersion = 20;
 }  // namespace fieldlen
-
-// Number of characters (code points) of a UTF-8 text, as field lengths count them.
-int CharLength(std::string_view utf8);
 
 class TInvoiceSheet {
  public:
   TInvoiceSheet();
 
   // Buyer (购货单位).
-  std::string Edit_GFMC;    // 名称
-  std::string Edit_GFSH;    // 纳税人识别号
-  std::string Edit_GFDZDH;  // 地址、电话
-  std::string Edit_YHZH;    // 开户行及账号
+  std::string buyerName;          // 名称
+  std::string buyerTaxId;         // 纳税人识别号
+  std::string buyerAddressPhone;  // 地址、电话
+  std::string buyerBankAccount;   // 开户行及账号
   // Invoice settings (开票设置).
-  std::string Edit_FHR;               // 复核人
-  std::string Edit_SKR;               // 收款人
-  std::string Edit_SPBMBBH = "29.0";  // 商品编码版本
+  std::string reviewer;              // 复核人
+  std::string payee;                 // 收款人
+  std::string codeVersion = "29.0";  // 商品编码版本
   // Totals (发票金额、税额), read-only texts with two decimals.
-  std::string Edit_JeHJ;     // 含税金额
-  std::string Edit_JeBhsHJ;  // 不含税金额
-  std::string Edit_SeHJ;     // 税额
+  std::string totalInclusive;  // 含税金额
+  std::string totalExclusive;  // 不含税金额
+  std::string totalTax;        // 税额
   // Paths of the last imported workbook and the last written invoice file.
-  std::string edReadFilename;
-  std::string Edit_XMLFilename;
+  std::string workbookPath;
+  std::string invoiceFilePath;
 
   // True when the amounts of the imported sales list include tax.
   bool TaxInclusive = true;
 
   // The invoice limit list: the selected entry (0 to 4, -1 for none).
   static constexpr int kLimitEntryCount = 5;
-  int Combo_KPXE = 2;
+  int limitEntry = 2;
   // The entry's text as the list holds it (blanks included); empty when nothing is selected.
   std::string LimitEntryText() const;
   // The limit in yuan of the selected entry; 0 when nothing is selected.

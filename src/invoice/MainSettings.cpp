@@ -2,18 +2,14 @@
 
 #include "base/FileIO.h"
 #include "base/TrimText.h"
+#include "base/Utf8.h"
 
 namespace vantrel {
 namespace {
 
 // The first `limit` characters of a UTF-8 text.
 std::string CutToLength(const std::string& text, int limit) {
-  int count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == limit)
-      return text.substr(0, i);
-  }
-  return text;
+  return std::string(Utf8Prefix(text, static_cast<size_t>(limit)));
 }
 
 std::string StartFolder(const std::string& storedPath, const std::string& desktop) {
@@ -30,22 +26,22 @@ TStartFolders LoadMainSettings(const TIniFile& ini, TInvoiceSheet& sheet,
   folders.WriteFolder = StartFolder(ini.ReadString("Files", "Write", ""), desktop);
 
   const int entry = ini.ReadInteger("FPSetup", "KPXE", 2);
-  sheet.Combo_KPXE = entry >= 0 && entry < TInvoiceSheet::kLimitEntryCount ? entry : -1;
-  sheet.Edit_FHR = CutToLength(ini.ReadString("FPSetup", "FHR", ""), fieldlen::FHR);
-  sheet.Edit_SKR = CutToLength(ini.ReadString("FPSetup", "SHR", ""), fieldlen::SKR);
-  sheet.Edit_SPBMBBH = CutToLength(ini.ReadString("FPSetup", "SPBMBBH", "29.0"), fieldlen::SPBMBBH);
+  sheet.limitEntry = entry >= 0 && entry < TInvoiceSheet::kLimitEntryCount ? entry : -1;
+  sheet.reviewer = CutToLength(ini.ReadString("FPSetup", "FHR", ""), fieldlen::kReviewer);
+  sheet.payee = CutToLength(ini.ReadString("FPSetup", "SHR", ""), fieldlen::kPayee);
+  sheet.codeVersion =
+      CutToLength(ini.ReadString("FPSetup", "SPBMBBH", "29.0"), fieldlen::kCodeVersion);
   return folders;
 }
 
 void StoreMainSettings(TIniFile& ini, const TInvoiceSheet& sheet) {
-  if (!TrimView(sheet.edReadFilename).empty())
-    ini.WriteString("Files", "Read", sheet.edReadFilename);
-  if (!TrimView(sheet.Edit_XMLFilename).empty())
-    ini.WriteString("Files", "Write", sheet.Edit_XMLFilename);
-  ini.WriteInteger("FPSetup", "KPXE", sheet.Combo_KPXE);
-  ini.WriteString("FPSetup", "FHR", sheet.Edit_FHR);
-  ini.WriteString("FPSetup", "SHR", sheet.Edit_SKR);
-  ini.WriteString("FPSetup", "SPBMBBH", sheet.Edit_SPBMBBH);
+  if (!TrimView(sheet.workbookPath).empty()) ini.WriteString("Files", "Read", sheet.workbookPath);
+  if (!TrimView(sheet.invoiceFilePath).empty())
+    ini.WriteString("Files", "Write", sheet.invoiceFilePath);
+  ini.WriteInteger("FPSetup", "KPXE", sheet.limitEntry);
+  ini.WriteString("FPSetup", "FHR", sheet.reviewer);
+  ini.WriteString("FPSetup", "SHR", sheet.payee);
+  ini.WriteString("FPSetup", "SPBMBBH", sheet.codeVersion);
 }
 
 }  // namespace vantrel

@@ -26,26 +26,27 @@ const char* DialogKindName(TDialogKind kind) {
   return "?";
 }
 
-bool TScriptedDialogs::Confirm(const std::string& text) {
-  calls.push_back({TDialogKind::Confirm, text, {}});
+bool TScriptedDialogs::Confirm(TQuestion question, const std::string& text) {
+  calls.push_back({TDialogKind::Confirm, text, {}, question});
   if (confirmAnswers.empty())
-    throw std::logic_error("no scripted answer for the question: " + text);
+    throw std::logic_error(std::string("no scripted answer for the question ") +
+                           QuestionName(question) + ": " + text);
   const bool answer = confirmAnswers.front();
   confirmAnswers.pop_front();
   return answer;
 }
 
 void TScriptedDialogs::Warning(const std::string& text) {
-  calls.push_back({TDialogKind::Warning, text, {}});
+  calls.push_back({TDialogKind::Warning, text, {}, std::nullopt});
 }
 void TScriptedDialogs::Information(const std::string& text) {
-  calls.push_back({TDialogKind::Information, text, {}});
+  calls.push_back({TDialogKind::Information, text, {}, std::nullopt});
 }
 void TScriptedDialogs::Plain(const std::string& text) {
-  calls.push_back({TDialogKind::Plain, text, {}});
+  calls.push_back({TDialogKind::Plain, text, {}, std::nullopt});
 }
 void TScriptedDialogs::Error(const std::string& text) {
-  calls.push_back({TDialogKind::Error, text, {}});
+  calls.push_back({TDialogKind::Error, text, {}, std::nullopt});
 }
 
 std::optional<std::string> TScriptedDialogs::FileAnswer(TDialogKind kind,
@@ -54,7 +55,7 @@ std::optional<std::string> TScriptedDialogs::FileAnswer(TDialogKind kind,
     throw std::logic_error(std::string("no scripted answer for the file dialog: ") + request.title);
   auto answer = fileAnswers.front();
   fileAnswers.pop_front();
-  calls.push_back({kind, answer.value_or(""), request});
+  calls.push_back({kind, answer.value_or(""), request, std::nullopt});
   return answer;
 }
 
@@ -67,7 +68,7 @@ std::optional<std::string> TScriptedDialogs::SaveFile(const TFileDialogRequest& 
 }
 
 void TScriptedDialogs::ProcessEvents() {
-  calls.push_back({TDialogKind::Events, "", {}});
+  calls.push_back({TDialogKind::Events, "", {}, std::nullopt});
 }
 
 std::vector<std::string> TScriptedDialogs::Messages() const {
@@ -78,6 +79,13 @@ std::vector<std::string> TScriptedDialogs::Messages() const {
       continue;
     out.push_back(std::string(DialogKindName(c.kind)) + ": " + c.text);
   }
+  return out;
+}
+
+std::vector<TQuestion> TScriptedDialogs::Questions() const {
+  std::vector<TQuestion> out;
+  for (const auto& c : calls)
+    if (c.question) out.push_back(*c.question);
   return out;
 }
 

@@ -21,6 +21,7 @@ struct TDialogCall {
   TDialogKind kind;
   std::string text;            // message text; for file dialogs the answer given ("" = cancel)
   TFileDialogRequest request;  // file dialogs only
+  std::optional<TQuestion> question;  // questions only
 };
 
 class TScriptedDialogs : public TUserDialogs {
@@ -29,7 +30,7 @@ class TScriptedDialogs : public TUserDialogs {
   std::deque<std::optional<std::string>> fileAnswers;  // open and save dialogs share the queue
   std::vector<TDialogCall> calls;
 
-  bool Confirm(const std::string& text) override;
+  bool Confirm(TQuestion question, const std::string& text) override;
   void Warning(const std::string& text) override;
   void Information(const std::string& text) override;
   void Plain(const std::string& text) override;
@@ -40,6 +41,8 @@ class TScriptedDialogs : public TUserDialogs {
 
   // The message boxes and questions only (no file dialogs, no event processing), as "kind: text".
   std::vector<std::string> Messages() const;
+  // The questions asked, in order.
+  std::vector<TQuestion> Questions() const;
   int EventCount() const;
 
  private:

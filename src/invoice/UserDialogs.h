@@ -20,12 +20,24 @@ struct TFileDialogRequest {
   bool operator==(const TFileDialogRequest&) const = default;
 };
 
+// Every question the program asks. A front end that answers on its own (the command-line tool,
+// scripted runs) chooses the answer by the question, never by its wording.
+enum class TQuestion {
+  AmountsIncludeTax,  // import: are the sales list's amounts tax-inclusive?
+  AssignCodes,        // code assignment: fill the codes from the custom-goods catalogue?
+  SaveCustomGoods,    // custom goods: save the listed goods to the catalogue?
+  ExcelVersion,       // template copy: is Excel 2007 or newer installed (.xlsx or .xls)?
+};
+
+// The question's name in English ("AmountsIncludeTax", ...), for logs and test output.
+const char* QuestionName(TQuestion question);
+
 class TUserDialogs {
  public:
   virtual ~TUserDialogs() = default;
 
-  // A question with Yes and No; true for Yes.
-  virtual bool Confirm(const std::string& text) = 0;
+  // A question with Yes and No, shown with the text; true for Yes.
+  virtual bool Confirm(TQuestion question, const std::string& text) = 0;
   // Message boxes with an OK button, by icon.
   virtual void Warning(const std::string& text) = 0;
   virtual void Information(const std::string& text) = 0;

@@ -7,11 +7,12 @@
 #include "base/NumberText.h"
 #include "base/TextCodec.h"
 #include "base/TrimText.h"
+#include "base/Utf8.h"
 
 namespace vantrel {
 namespace {
 
-constexpr int kCodeLength = 19;
+constexpr size_t kCodeLength = 19;
 
 // The line's text of a column, empty when the cell is null.
 std::string Cell(const TInvoiceSheet& sheet, int row, int col) {
@@ -25,23 +26,8 @@ bool HasValue(const TInvoiceSheet& sheet, int row, int col) {
 
 // The trimmed code padded with "0" or cut to 19 characters.
 std::string InvoiceCode(std::string_view code) {
-  std::string out;
-  int chars = 0;
-  for (size_t i = 0; i < code.size();) {
-    size_t n = 1;
-    const auto lead = static_cast<unsigned char>(code[i]);
-    if (lead >= 0xF0)
-      n = 4;
-    else if (lead >= 0xE0)
-      n = 3;
-    else if (lead >= 0xC0)
-      n = 2;
-    if (chars == kCodeLength) break;
-    out.append(code.substr(i, n));
-    ++chars;
-    i += n;
-  }
-  out.append(static_cast<size_t>(kCodeLength - chars), '0');
+  std::string out(Utf8Prefix(code, kCodeLength));
+  out.append(kCodeLength - Utf8Length(out), '0');
   return out;
 }
 
@@ -60,14 +46,14 @@ TInvoiceDocument BuildInvoiceDocument(const TInvoiceSheet& sheet) {
   fpxx.Add("Zsl", "1");
   TXmlElement& fp = fpxx.Add("Fpsj").Add("Fp");
   fp.Add("Djh", "1");
-  fp.Add("Gfmc", sheet.Edit_GFMC, "购货单位名称");
-  fp.Add("Gfsh", sheet.Edit_GFSH, "购货单位纳税人识别号");
-  fp.Add("Gfyhzh", sheet.Edit_YHZH, "购货单位开户行及账号");
-  fp.Add("Gfdzdh", sheet.Edit_GFDZDH, "购货单位地址、电话");
+  fp.Add("Gfmc", sheet.buyerName, "购货单位名称");
+  fp.Add("Gfsh", sheet.buyerTaxId, "购货单位纳税人识别号");
+  fp.Add("Gfyhzh", sheet.buyerBankAccount, "购货单位开户行及账号");
+  fp.Add("Gfdzdh", sheet.buyerAddressPhone, "购货单位地址、电话");
   fp.Add("Bz", "");
-  fp.Add("Fhr", sheet.Edit_FHR, "复核人");
-  fp.Add("Skr", sheet.Edit_SKR, "收款人");
-  fp.Add("Spbmbbh", sheet.Edit_SPBMBBH, "商品编码版本");
+  fp.Add("Fhr", sheet.reviewer, "复核人");
+  fp.Add("Skr", sheet.payee, "收款人");
+  fp.Add("Spbmbbh", sheet.codeVersion, "商品编码版本");
   fp.Add("Hsbz", "0");
   TXmlElement& spxx = fp.Add("Spxx");
 
@@ -129,20 +115,21 @@ TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::str
   request.filter = "XML发票文件(*.xml)|*.xml";
   request.defaultExt = "xml";
   request.overwritePrompt = true;
-  const std::string lastFolder = ExtractFilePath(sheet.Edit_XMLFilename);
+  const std::string lastFolder = ExtractFilePath(sheet.invoiceFilePath);
   request.initialFolder = DirectoryExists(lastFolder) ? lastFolder : writeFolder;
-  request.fileName = ChangeFileExt(ExtractFileName(sheet.edReadFilename), ".xml");
+  request.fileName = ChangeFileExt(ExtractFileName(sheet.workbookPath), ".xml");
   return request;
 }
 
-bool Btn_OutputClick(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& writeFolder) {
+bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
+                       const std::string& writeFolder) {
   if (sheet.LineTable.RowCount() == 0) {
     dialogs.Error("请先导入按照模板格式填写的销货清单（Excel表格）！");
     return false;
   }
   const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
   if (!path) return false;
-  sheet.Edit_XMLFilename = *path;
+  sheet.invoiceFilePath = *path;
 
   const TInvoiceDocument invoice = BuildInvoiceDocument(sheet);
   if (!invoice.document) {
@@ -157,8 +144,8 @@ bool Btn_OutputClick(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::str
     dialogs.Error(e.what());
     return false;
   }
-  WriteFileAtomically(sheet.Edit_XMLFilename, bytes);
-  dialogs.Information(sheet.Edit_XMLFilename + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
+  WriteFileAtomically(sheet.invoiceFilePath, bytes);
+  dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
                       "请在开票软件中导入该.xml文件并开具发票。");
   return true;
 }

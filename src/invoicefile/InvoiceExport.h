@@ -27,10 +27,10 @@ std::string InvoiceFileBytes(const TXmlDocument& document);
 // name from the sheet's two paths.
 TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::string& writeFolder);
 
-// The button: checks there are lines, asks for the path (kept in Edit_XMLFilename), builds the
+// The button: checks there are lines, asks for the path (kept in invoiceFilePath), builds the
 // document and writes it (through a temporary file renamed over the target, so a failure leaves
 // any earlier file intact), then tells the person. True when the file was written. Conversion
 // and file errors are thrown for the general error handler.
-bool Btn_OutputClick(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& writeFolder);
+bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& writeFolder);
 
 }  // namespace vantrel

@@ -27,21 +27,6 @@ constexpr int kRateColumn = 7;
 constexpr int kCodeColumn = 8;
 constexpr int kOwnCodeColumn = 9;
 
-// Ends a batch update of the line table on every way out.
-class TBatchUpdate {
- public:
-  explicit TBatchUpdate(TGridTable& table) : table_(table) { table_.BeginUpdate(); }
-  ~TBatchUpdate() { End(); }
-  void End() {
-    if (open_) table_.EndUpdate();
-    open_ = false;
-  }
-
- private:
-  TGridTable& table_;
-  bool open_ = true;
-};
-
 // R(x): x rounded to two decimals through its decimal text.
 double R(long double x) {
   return RoundDecimal(static_cast<double>(x), 2);
@@ -70,28 +55,29 @@ void TSalesListImport::ResetTotals() {
   errorText_.clear();
 }
 
-TImportResult TSalesListImport::Btn_importClick(const std::string& readFolder) {
+TImportResult TSalesListImport::ImportSalesList(const std::string& readFolder) {
   TFileDialogRequest request;
   request.title = "导入开票销货清单（Excel表格）";
   request.filter = "开票清单(Excel表格)|*.xlsx;*.xls|所有文件 (*.*)|*.*";
-  if (FileExists(sheet_.edReadFilename))
-    request.fileName = sheet_.edReadFilename;
+  if (FileExists(sheet_.workbookPath))
+    request.fileName = sheet_.workbookPath;
   else
     request.initialFolder = readFolder;
   const std::optional<std::string> path = dialogs_.OpenFile(request);
   if (!path) return TImportResult::Cancelled;
-  sheet_.edReadFilename = *path;
+  sheet_.workbookPath = *path;
 
-  const bool inclusive = dialogs_.Confirm(
-      "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
-      "请问这开票清单中的金额是【含税价】吗？");
+  const bool inclusive =
+      dialogs_.Confirm(TQuestion::AmountsIncludeTax,
+                       "开票清单Excel表格中的金额可以是【含税价】或【不含税价】，\r\n\r\n"
+                       "请问这开票清单中的金额是【含税价】吗？");
   sheet_.TaxInclusive = inclusive;
   sheet_.SetPriceCaptions(inclusive);
-  sheet_.Edit_XMLFilename.clear();  // an earlier export no longer matches the lines
+  sheet_.invoiceFilePath.clear();  // an earlier export no longer matches the lines
   limit_ = sheet_.InvoiceLimit();
-  sheet_.Edit_JeHJ.clear();
-  sheet_.Edit_JeBhsHJ.clear();
-  sheet_.Edit_SeHJ.clear();
+  sheet_.totalInclusive.clear();
+  sheet_.totalExclusive.clear();
+  sheet_.totalTax.clear();
   ResetTotals();
 
   static const TReadRules kComponent{true, true, "开票清单的Excel表数据有问题，列数不满6列!"};
@@ -100,7 +86,7 @@ TImportResult TSalesListImport::Btn_importClick(const std::string& readFolder) {
   TImportResult result;
   std::string readerError;
   try {
-    const std::unique_ptr<TSalesListSheet> source = readers_.component(sheet_.edReadFilename);
+    const std::unique_ptr<TSalesListSheet> source = readers_.component(sheet_.workbookPath);
     result = ReadSheet(*source, kComponent);
   } catch (const std::exception& e) {
     readerError = e.what();
@@ -112,7 +98,7 @@ TImportResult TSalesListImport::Btn_importClick(const std::string& readFolder) {
     // message is shown only when there is no fallback or it cannot open the file either.
     std::unique_ptr<TSalesListSheet> source;
     try {
-      if (readers_.fallback) source = readers_.fallback(sheet_.edReadFilename);
+      if (readers_.fallback) source = readers_.fallback(sheet_.workbookPath);
     } catch (const std::exception&) {
       source.reset();
     }
@@ -245,9 +231,9 @@ void TSalesListImport::ShowSummary() {
   if (R(totalExclusive_) > limit_)
     dialogs_.Warning("请注意，这张发票的金额合计数超过了设置的发票开票限额【" +
                      TrimText(sheet_.LimitEntryText()) + "】!");
-  sheet_.Edit_JeHJ = inclusive;
-  sheet_.Edit_JeBhsHJ = exclusive;
-  sheet_.Edit_SeHJ = tax;
+  sheet_.totalInclusive = inclusive;
+  sheet_.totalExclusive = exclusive;
+  sheet_.totalTax = tax;
 }
 
 }  // namespace vantrel

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "catalogue/CatalogueDb.h"
 #include "invoice/InvoiceSheet.h"
 #include "invoice/UserDialogs.h"
-#include "catalogue/CatalogueDb.h"
 #include "salesimport/SalesListSheet.h"
 
 namespace vantrel {
@@ -33,7 +33,7 @@ class TSalesListImport {
 
   // The button: asks for the workbook (the dialog opens in readFolder unless the last workbook
   // still exists) and imports it.
-  TImportResult Btn_importClick(const std::string& readFolder);
+  TImportResult ImportSalesList(const std::string& readFolder);
 
   // The running totals of the last import, extended precision.
   long double TotalInclusive() const { return totalInclusive_; }

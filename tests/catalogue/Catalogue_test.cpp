@@ -52,11 +52,11 @@ class CatalogueTest : public ::testing::Test {
   // Loads and saves one file as the custom-goods window does.
   void LoadAndSave(const std::vector<std::string>& records, bool replace) {
     TCustomGoodsImport goods(catalogue, dialogs);
-    ASSERT_TRUE(goods.Load(dir.Write("goods.txt", GoodsFile(records))));
+    ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("goods.txt", GoodsFile(records))));
     ASSERT_FALSE(goods.StagingError()) << *goods.StagingError();
-    goods.CheckBox_SP = replace;
+    goods.replaceSameName = replace;
     dialogs.confirmAnswers.push_back(true);
-    ASSERT_TRUE(goods.Btn_SaveClick());
+    ASSERT_TRUE(goods.SaveToCatalogue());
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(CatalogueTest, LoadStagesRecordsWithNullForMissingFields) {
   const std::string path =
       dir.Write("goods.txt", GoodsFile({"0001~~螺纹钢~~LWG~~~~0.13~~HRB400~~吨",
                                         "0002~~\"电缆~~铜芯\"", "0003~~O'Brien's 茶"}));
-  ASSERT_TRUE(goods.Load(path));
+  ASSERT_TRUE(goods.LoadCustomGoods(path));
   EXPECT_EQ(goods.Caption(), "导入商品编码文件：" + path);
   ASSERT_EQ(goods.Records().size(), 3u);
   EXPECT_EQ(goods.Records()[1], (std::vector<std::string>{"0002", "电缆~~铜芯"}));
@@ -88,12 +88,12 @@ TEST_F(CatalogueTest, RejectedFilesLeaveTheStagingTableAlone) {
   for (const std::string& bytes :
        {Gbk("编码~~名称\r\n1~~甲\r\n"), std::string("{商品编码}\"~~\"\r\nx\r\ny\r\n1~~甲\r\n"),
         std::string()}) {
-    EXPECT_FALSE(goods.Load(dir.Write("bad.txt", bytes)));
+    EXPECT_FALSE(goods.LoadCustomGoods(dir.Write("bad.txt", bytes)));
   }
   EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{kBadFile, kBadFile, kBadFile}));
   TCatalogueDb db(catalogue);
   EXPECT_EQ(db.Query("select * from ls_qyspbm").rows.size(), 1u);
-  EXPECT_THROW(goods.Load(dir.File("missing.txt")), EInOutError);
+  EXPECT_THROW(goods.LoadCustomGoods(dir.File("missing.txt")), EInOutError);
 }
 
 TEST_F(CatalogueTest, SavingWithAndWithoutReplacementTwice) {
@@ -118,11 +118,12 @@ TEST_F(CatalogueTest, SavingWithAndWithoutReplacementTwice) {
 
 TEST_F(CatalogueTest, SavingAsksFirst) {
   TCustomGoodsImport goods(catalogue, dialogs);
-  ASSERT_TRUE(goods.Load(dir.Write("g.txt", GoodsFile({"1~~甲~~~~~~0.13"}))));
+  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~甲~~~~~~0.13"}))));
   dialogs.confirmAnswers.push_back(false);
-  EXPECT_FALSE(goods.Btn_SaveClick());
+  EXPECT_FALSE(goods.SaveToCatalogue());
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{"confirm: 将表中的这些商品名单保存到自定义商品库？"}));
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>{TQuestion::SaveCustomGoods});
   TCatalogueDb db(catalogue);
   EXPECT_TRUE(db.Query(sql::kListCatalogue).rows.empty());
 }
@@ -131,12 +132,12 @@ TEST_F(CatalogueTest, AFailingSaveChangesNothing) {
   TCatalogueDb db(catalogue);
   test::AddGoods(db, {{"BM", "1"}, {"MC", "甲"}, {"SL", "0.13"}});
   TCustomGoodsImport goods(catalogue, dialogs);
-  ASSERT_TRUE(goods.Load(dir.Write("g.txt", GoodsFile({"2~~甲~~~~~~0.13"}))));
+  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"2~~甲~~~~~~0.13"}))));
   // Statement 4 fails once statement 3 has run: the delete must not survive.
   db.Execute(
       "create trigger no_insert before insert on qyspbm begin select raise(abort, 'blocked'); end");
   dialogs.confirmAnswers.push_back(true);
-  EXPECT_THROW(goods.Btn_SaveClick(), ECatalogueError);
+  EXPECT_THROW(goods.SaveToCatalogue(), ECatalogueError);
   EXPECT_EQ(CatalogueRows(db), (std::vector<std::string>{"1|甲|0.13|NULL"}));
   EXPECT_EQ(dialogs.Messages().size(), 1u);  // the question, no success message
 }
@@ -147,7 +148,8 @@ TEST_F(CatalogueTest, AFailingStageKeepsWhatWasStagedBefore) {
       "create trigger stop_at_3 before insert on ls_qyspbm when new.BM = '3' "
       "begin select raise(abort, 'staging blocked'); end");
   TCustomGoodsImport goods(catalogue, dialogs);
-  ASSERT_TRUE(goods.Load(dir.Write("g.txt", GoodsFile({"1~~a", "2~~b", "3~~c", "4~~d"}))));
+  ASSERT_TRUE(
+      goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~a", "2~~b", "3~~c", "4~~d"}))));
   ASSERT_TRUE(goods.StagingError());
   EXPECT_EQ(*goods.StagingError(), "staging blocked");
   EXPECT_EQ(goods.Records().size(), 3u);
@@ -156,7 +158,7 @@ TEST_F(CatalogueTest, AFailingStageKeepsWhatWasStagedBefore) {
 
 TEST_F(CatalogueTest, MissingReadOnlyOrCorruptCatalogues) {
   TCustomGoodsImport missing(dir.File("none.dll"), dialogs);
-  EXPECT_TRUE(missing.Load(dir.Write("g.txt", GoodsFile({"1~~a"}))));
+  EXPECT_TRUE(missing.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~a"}))));
   ASSERT_TRUE(missing.StagingError());
   EXPECT_NE(missing.StagingError()->find("unable to open database file"), std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("none.dll")));  // never created
@@ -208,9 +210,9 @@ TEST_F(CatalogueTest, CodeAssignmentFillsOnlyLinesWithoutCodes) {
   t.SetText(6, lcCode, "typed");  // a typed code is kept
   t.SetText(1, lcCode, "");       // empty text counts as no code
   dialogs.confirmAnswers = {false, true, true};
-  EXPECT_EQ(btn_ZDFMClick(db, sheet, dialogs), 0);
+  EXPECT_EQ(AssignCodes(db, sheet, dialogs), 0);
   EXPECT_TRUE(t.IsNull(0, lcCode));
-  EXPECT_EQ(btn_ZDFMClick(db, sheet, dialogs), 4);
+  EXPECT_EQ(AssignCodes(db, sheet, dialogs), 4);
   EXPECT_EQ(t.Text(0, lcCode), "1080207050000000000");
   EXPECT_EQ(t.Text(0, lcCodeName), "钢筋");
   EXPECT_EQ(t.Text(0, lcRate), "0.13");  // the rate stays as imported
@@ -222,8 +224,44 @@ TEST_F(CatalogueTest, CodeAssignmentFillsOnlyLinesWithoutCodes) {
   EXPECT_EQ(t.Text(6, lcCode), "typed");
   EXPECT_TRUE(t.IsNull(6, lcCodeName));
   EXPECT_TRUE(t.IsNull(7, lcCode));
-  EXPECT_EQ(btn_ZDFMClick(db, sheet, dialogs), 0);  // the second run changes nothing
-  EXPECT_EQ(dialogs.Messages().size(), 3u);         // the three questions, nothing else
+  EXPECT_EQ(AssignCodes(db, sheet, dialogs), 0);  // the second run changes nothing
+  EXPECT_EQ(dialogs.Messages().size(), 3u);       // the three questions, nothing else
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>(3, TQuestion::AssignCodes));
+}
+
+struct TCountingListener : TGridListener {
+  int changed = 0, fitted = 0, shown = 0;
+  void GridChanged() override { ++changed; }
+  void GridFitColumns() override { ++fitted; }
+  void GridShow() override { ++shown; }
+};
+
+TEST_F(CatalogueTest, CodeAssignmentTellsTheViewOnceEvenWhenItFails) {
+  TInvoiceSheet sheet;
+  TGridTable& t = sheet.LineTable;
+  t.SetRowCount(3);
+  for (int r = 0; r < 3; ++r) t.SetText(r, lcName, "螺纹钢");
+  TCountingListener listener;
+  t.SetListener(&listener);
+  {
+    TCatalogueDb db(catalogue);
+    test::AddGoods(db, {{"BM", "1"}, {"MC", "螺纹钢"}, {"SL", "0.13"}, {"SSFLBM", "108"}});
+    dialogs.confirmAnswers = {true};
+    EXPECT_EQ(AssignCodes(db, sheet, dialogs), 3);
+  }
+  EXPECT_EQ(listener.changed, 1);  // six cells written, one redraw
+  EXPECT_EQ(listener.shown, 1);
+  EXPECT_EQ(listener.fitted, 1);
+
+  // A catalogue that cannot be read: the error reaches the caller and the batch is over, so the
+  // next change is shown at once.
+  TCatalogueDb broken(dir.Write("corrupt.dll", std::string(4096, 'x')));
+  t.SetNull(0, lcCode);
+  listener.changed = 0;
+  dialogs.confirmAnswers = {true};
+  EXPECT_THROW(AssignCodes(broken, sheet, dialogs), ECatalogueError);
+  t.SetText(1, lcName, "盘螺");
+  EXPECT_EQ(listener.changed, 1);
 }
 
 TEST_F(CatalogueTest, ChineseTextAndQuotesTravelUnchanged) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/Errors.h"
+#include "invoice/ScriptedDialogs.h"
 
 namespace vantrel {
 namespace {
@@ -32,7 +32,7 @@ TEST(InvoiceSheet, InvoiceLimitByEntry) {
   } cases[] = {{0, 1000, " 一千 "},   {1, 10000, " 一万"},    {2, 100000, " 十万"},
                {3, 1000000, " 百万"}, {4, 10000000, " 千万"}, {-1, 0, ""}};
   for (const auto& c : cases) {
-    sheet.Combo_KPXE = c.index;
+    sheet.limitEntry = c.index;
     EXPECT_EQ(sheet.InvoiceLimit(), c.limit) << c.index;
     EXPECT_EQ(sheet.LimitEntryText(), c.text) << c.index;
   }
@@ -113,15 +113,17 @@ TEST(ScriptedDialogs, AnswersFromQueuesAndRecordsCalls) {
   TScriptedDialogs d;
   d.confirmAnswers = {true, false};
   d.fileAnswers = {std::string("/tmp/a.xlsx"), std::nullopt};
-  EXPECT_TRUE(d.Confirm("q1"));
-  EXPECT_FALSE(d.Confirm("q2"));
+  EXPECT_TRUE(d.Confirm(TQuestion::AmountsIncludeTax, "q1"));
+  EXPECT_FALSE(d.Confirm(TQuestion::ExcelVersion, "q2"));
   EXPECT_EQ(d.OpenFile(TFileDialogRequest{}), "/tmp/a.xlsx");
   EXPECT_EQ(d.SaveFile(TFileDialogRequest{}), std::nullopt);
   d.Warning("w");
   d.ProcessEvents();
   EXPECT_EQ(d.Messages(), (std::vector<std::string>{"confirm: q1", "confirm: q2", "warning: w"}));
+  EXPECT_EQ(d.Questions(),
+            (std::vector<TQuestion>{TQuestion::AmountsIncludeTax, TQuestion::ExcelVersion}));
   EXPECT_EQ(d.EventCount(), 1);
-  EXPECT_THROW(d.Confirm("unscripted"), std::logic_error);
+  EXPECT_THROW(d.Confirm(TQuestion::SaveCustomGoods, "unscripted"), std::logic_error);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/Errors.h"
 #include "base/FileIO.h"
 #include "base/TextCodec.h"
+#include "invoice/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -48,13 +48,13 @@ void AddLines(TInvoiceSheet& sheet, const std::vector<TLine>& lines) {
 
 // The sheet of the fixture complete-invoice.xml.
 void FillCompleteInvoice(TInvoiceSheet& sheet) {
-  sheet.Edit_GFMC = "A&B<贸易>有限公司";
-  sheet.Edit_GFSH = "91110000MA01234567";
-  sheet.Edit_YHZH = "工商银行北京分行 6222020000000000";
-  sheet.Edit_GFDZDH = "北京市海淀区 010-12345678";
-  sheet.Edit_FHR = "王五";
-  sheet.Edit_SKR = "赵六";
-  sheet.Edit_SPBMBBH = "32.0";
+  sheet.buyerName = "A&B<贸易>有限公司";
+  sheet.buyerTaxId = "91110000MA01234567";
+  sheet.buyerBankAccount = "工商银行北京分行 6222020000000000";
+  sheet.buyerAddressPhone = "北京市海淀区 010-12345678";
+  sheet.reviewer = "王五";
+  sheet.payee = "赵六";
+  sheet.codeVersion = "32.0";
   sheet.TaxInclusive = true;
   AddLines(sheet,
            {{"螺纹钢", "HRB400 \"Φ12\"", "吨", "10", "11.3", 113, "0.13", " 1080207050000000000 ",
@@ -73,7 +73,7 @@ class ExportTest : public ::testing::Test {
 
   bool ExportTo(const std::string& path) {
     dialogs.fileAnswers.push_back(path);
-    return Btn_OutputClick(sheet, dialogs, "/write/folder/");
+    return ExportInvoiceFile(sheet, dialogs, "/write/folder/");
   }
 };
 
@@ -87,7 +87,7 @@ TEST_F(ExportTest, CompleteInvoiceMatchesTheFixtureByteForByte) {
   EXPECT_EQ(test::ReadBytes(out), expected);
   // Chinese text is GBK in the file: 螺纹钢 is C2DD CEC6 B8D6.
   EXPECT_NE(expected.find("\xC2\xDD\xCE\xC6\xB8\xD6"), std::string::npos);
-  EXPECT_EQ(sheet.Edit_XMLFilename, out);
+  EXPECT_EQ(sheet.invoiceFilePath, out);
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{
                 "information: " + out +
@@ -127,19 +127,19 @@ TEST_F(ExportTest, GeneralNumbersOfQuotients) {
 }
 
 TEST_F(ExportTest, EmptySheetAndCancelChangeNothing) {
-  EXPECT_FALSE(Btn_OutputClick(sheet, dialogs, "/w/"));
+  EXPECT_FALSE(ExportInvoiceFile(sheet, dialogs, "/w/"));
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{"error: 请先导入按照模板格式填写的销货清单（Excel表格）！"}));
   EXPECT_TRUE(dialogs.calls.size() == 1);  // no dialog was shown
   AddLines(sheet, {{"甲", nullptr, nullptr, nullptr, nullptr, 1, "0.13", "1", nullptr}});
-  sheet.Edit_XMLFilename = "/old/path.xml";
+  sheet.invoiceFilePath = "/old/path.xml";
   dialogs.fileAnswers.push_back(std::nullopt);
-  EXPECT_FALSE(Btn_OutputClick(sheet, dialogs, "/w/"));
-  EXPECT_EQ(sheet.Edit_XMLFilename, "/old/path.xml");
+  EXPECT_FALSE(ExportInvoiceFile(sheet, dialogs, "/w/"));
+  EXPECT_EQ(sheet.invoiceFilePath, "/old/path.xml");
 }
 
 TEST_F(ExportTest, SaveDialogProposesTheWorkbookNameAndTheLastFolder) {
-  sheet.edReadFilename = "/data/lists/sales.xlsx";
+  sheet.workbookPath = "/data/lists/sales.xlsx";
   TFileDialogRequest r = InvoiceSaveRequest(sheet, "/write/");
   EXPECT_EQ(r.title, "生成开票文件（xml格式）");
   EXPECT_EQ(r.filter, "XML发票文件(*.xml)|*.xml");
@@ -147,12 +147,12 @@ TEST_F(ExportTest, SaveDialogProposesTheWorkbookNameAndTheLastFolder) {
   EXPECT_TRUE(r.overwritePrompt);
   EXPECT_EQ(r.fileName, "sales.xml");
   EXPECT_EQ(r.initialFolder, "/write/");
-  sheet.edReadFilename = "/data/lists/sales";
-  sheet.Edit_XMLFilename = dir.File("first.xml");
+  sheet.workbookPath = "/data/lists/sales";
+  sheet.invoiceFilePath = dir.File("first.xml");
   r = InvoiceSaveRequest(sheet, "/write/");
   EXPECT_EQ(r.fileName, "sales.xml");
   EXPECT_EQ(r.initialFolder, dir.Path() + "/");
-  sheet.Edit_XMLFilename = "/no/such/folder/first.xml";
+  sheet.invoiceFilePath = "/no/such/folder/first.xml";
   EXPECT_EQ(InvoiceSaveRequest(sheet, "/write/").initialFolder, "/write/");
 }
 
@@ -165,7 +165,7 @@ TEST_F(ExportTest, ALineWithoutCodeStopsTheExportAndKeepsTheOldFile) {
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{
                 "plain: 开票清单的第 3 行未填写【税收分类编码】，请在Excel表中填好后再导入！"}));
-  EXPECT_EQ(sheet.Edit_XMLFilename, out);
+  EXPECT_EQ(sheet.invoiceFilePath, out);
   EXPECT_EQ(test::ReadBytes(out), "old content");
   // An absent code is treated like an empty one.
   sheet.LineTable.SetNull(2, lcCode);
@@ -197,12 +197,12 @@ TEST_F(ExportTest, TextThatIsNoNumberStopsWithTheConversionError) {
     AddLines(s, {{"甲", nullptr, nullptr, "1", c.price, 1, c.rate, "1", nullptr}});
     dialogs.fileAnswers.push_back(out);
     try {
-      Btn_OutputClick(s, dialogs, "/w/");
+      ExportInvoiceFile(s, dialogs, "/w/");
       ADD_FAILURE() << "no error for " << c.message;
     } catch (const EConvertError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
-    EXPECT_EQ(s.Edit_XMLFilename, out);
+    EXPECT_EQ(s.invoiceFilePath, out);
   }
   EXPECT_EQ(test::ReadBytes(out), "old");
 }
@@ -217,7 +217,7 @@ TEST_F(ExportTest, CharactersGbkCannotHoldStopTheExport) {
             "请修改后再生成开票文件！");
   EXPECT_FALSE(FileExists(out));
   sheet.LineTable.SetText(1, lcName, "咖啡");
-  sheet.Edit_GFMC = "Café 😀";
+  sheet.buyerName = "Café 😀";
   EXPECT_FALSE(ExportTo(out));
   EXPECT_EQ(
       dialogs.Messages().back(),

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/Errors.h"
+#include "invoice/ScriptedDialogs.h"
 #include "support/Catalogue.h"
 #include "support/MemorySheet.h"
 
@@ -60,7 +60,7 @@ class ImportTest : public ::testing::Test {
         return std::move(nextFallback);
       };
     TSalesListImport import(sheet, dialogs, catalogue, readers);
-    return import.Btn_importClick("/read/folder/");
+    return import.ImportSalesList("/read/folder/");
   }
 
   std::vector<std::string> Messages() const {
@@ -71,15 +71,16 @@ class ImportTest : public ::testing::Test {
 };
 
 TEST_F(ImportTest, TaxInclusiveAndExclusiveTotals) {
-  sheet.Edit_XMLFilename = "/old.xml";
+  sheet.invoiceFilePath = "/old.xml";
   EXPECT_EQ(Import({kHeader, {"螺纹钢", "HRB400", "吨", 10.0, 11.3, 113.0, 0.13}}),
             TImportResult::Completed);
   EXPECT_EQ(Messages(), (std::vector<std::string>{Summary("113.00", "100.00", "13.00")}));
-  EXPECT_EQ(sheet.Edit_JeHJ, "113.00");
-  EXPECT_EQ(sheet.Edit_JeBhsHJ, "100.00");
-  EXPECT_EQ(sheet.Edit_SeHJ, "13.00");
-  EXPECT_EQ(sheet.Edit_XMLFilename, "");
-  EXPECT_EQ(sheet.edReadFilename, dir.File("sales.xlsx"));
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>{TQuestion::AmountsIncludeTax});
+  EXPECT_EQ(sheet.totalInclusive, "113.00");
+  EXPECT_EQ(sheet.totalExclusive, "100.00");
+  EXPECT_EQ(sheet.totalTax, "13.00");
+  EXPECT_EQ(sheet.invoiceFilePath, "");
+  EXPECT_EQ(sheet.workbookPath, dir.File("sales.xlsx"));
   EXPECT_TRUE(sheet.TaxInclusive);
   const TGridTable& t = sheet.LineTable;
   ASSERT_EQ(t.RowCount(), 1);
@@ -186,7 +187,7 @@ TEST_F(ImportTest, ColumnCountRules) {
             (std::vector<std::string>{"warning: 开票清单的Excel表数据有问题，列数不满6列!"}));
   EXPECT_EQ(t.RowCount(), 1);
   EXPECT_EQ(t.Text(0, lcName), "甲");
-  EXPECT_EQ(sheet.Edit_JeHJ, "");  // the totals were cleared
+  EXPECT_EQ(sheet.totalInclusive, "");  // the totals were cleared
 }
 
 TEST_F(ImportTest, AHeaderOnlySheetWarnsAndKeepsTheLines) {
@@ -205,10 +206,10 @@ TEST_F(ImportTest, InvoiceLimitComparesTheTotalInCents) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{Summary("100000.00", "100000.00", "0.00")}));
   Import({kHeader, {"甲", "", "", "", "", 100000.01, 0.0}});
   EXPECT_EQ(Messages().back(), warning);
-  sheet.Combo_KPXE = 0;
+  sheet.limitEntry = 0;
   Import({kHeader, {"甲", "", "", "", "", 1130.0, 0.13}});  // 1000.00 excluding tax: no warning
   EXPECT_EQ(Messages().size(), 1u);
-  sheet.Combo_KPXE = -1;
+  sheet.limitEntry = -1;
   Import({kHeader, {"甲", "", "", "", "", 0.01, 0.0}});
   EXPECT_EQ(Messages().back(),
             "warning: 请注意，这张发票的金额合计数超过了设置的发票开票限额【】!");
@@ -241,20 +242,20 @@ TEST_F(ImportTest, EventsAreProcessedEveryTenthRow) {
 }
 
 TEST_F(ImportTest, CancelChangesNothingAndTheDialogStartsInTheRightPlace) {
-  sheet.edReadFilename = "/gone/sales.xlsx";
+  sheet.workbookPath = "/gone/sales.xlsx";
   dialogs.fileAnswers.push_back(std::nullopt);
   TSalesListImport import(sheet, dialogs, catalogue, {});
-  EXPECT_EQ(import.Btn_importClick("/read/"), TImportResult::Cancelled);
-  EXPECT_EQ(sheet.edReadFilename, "/gone/sales.xlsx");
+  EXPECT_EQ(import.ImportSalesList("/read/"), TImportResult::Cancelled);
+  EXPECT_EQ(sheet.workbookPath, "/gone/sales.xlsx");
   const TFileDialogRequest& r = dialogs.calls.at(0).request;
   EXPECT_EQ(r.title, "导入开票销货清单（Excel表格）");
   EXPECT_EQ(r.filter, "开票清单(Excel表格)|*.xlsx;*.xls|所有文件 (*.*)|*.*");
   EXPECT_EQ(r.initialFolder, "/read/");
   EXPECT_EQ(r.fileName, "");
   const std::string existing = dir.Write("last.xlsx", "x");
-  sheet.edReadFilename = existing;
+  sheet.workbookPath = existing;
   dialogs.fileAnswers.push_back(std::nullopt);
-  import.Btn_importClick("/read/");
+  import.ImportSalesList("/read/");
   EXPECT_EQ(dialogs.calls.at(1).request.fileName, existing);
   EXPECT_EQ(dialogs.calls.at(1).request.initialFolder, "");
 }

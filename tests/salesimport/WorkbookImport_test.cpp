@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/TextCodec.h"
 #include "catalogue/CodeAssignment.h"
+#include "invoice/ScriptedDialogs.h"
 #include "invoicefile/InvoiceExport.h"
 #include "salesimport/LibreOfficeConverter.h"
 #include "salesimport/SalesListImport.h"
@@ -36,7 +36,7 @@ class WorkbookImportTest : public ::testing::TestWithParam<const char*> {
     dialogs.confirmAnswers.push_back(inclusive);
     TSalesListReaders readers = workbooks.Readers();
     if (!withFallback) readers.fallback = nullptr;
-    return TSalesListImport(sheet, dialogs, catalogue, readers).Btn_importClick("/");
+    return TSalesListImport(sheet, dialogs, catalogue, readers).ImportSalesList("/");
   }
   std::string File(const char* stem) { return Fixture(std::string(stem) + "." + GetParam()); }
   std::vector<std::string> Messages() {
@@ -59,7 +59,7 @@ TEST_P(WorkbookImportTest, ThreeLinesImportAssignAndExport) {
   // The third line has no code: no file.
   const std::string out = dir.File("invoice.xml");
   dialogs.fileAnswers.push_back(out);
-  EXPECT_FALSE(Btn_OutputClick(sheet, dialogs, "/"));
+  EXPECT_FALSE(ExportInvoiceFile(sheet, dialogs, "/"));
   EXPECT_EQ(dialogs.Messages().back(),
             "plain: 开票清单的第 3 行未填写【税收分类编码】，请在Excel表中填好后再导入！");
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -70,9 +70,9 @@ TEST_P(WorkbookImportTest, ThreeLinesImportAssignAndExport) {
                              {"SSFLBM", "1090409000000000000"},
                              {"SSFLBMMC", "电线电缆"}});
   dialogs.confirmAnswers.push_back(true);
-  EXPECT_EQ(btn_ZDFMClick(catalogue, sheet, dialogs), 1);
+  EXPECT_EQ(AssignCodes(catalogue, sheet, dialogs), 1);
   dialogs.fileAnswers.push_back(out);
-  ASSERT_TRUE(Btn_OutputClick(sheet, dialogs, "/"));
+  ASSERT_TRUE(ExportInvoiceFile(sheet, dialogs, "/"));
   const std::string xml = GbkToUtf8(test::ReadBytes(out));
   EXPECT_NE(xml.find("<Sl>10</Sl>\r\n            <Dj>10</Dj>\r\n            <Je>100</Je>"),
             std::string::npos)
@@ -117,7 +117,7 @@ TEST(WorkbookImport, AFileThatIsNoWorkbookShowsTheReadersMessage) {
   readers.fallback = nullptr;
   dialogs.fileAnswers.push_back(dir.Write("notes.xlsx", "just some text, no workbook"));
   dialogs.confirmAnswers.push_back(true);
-  EXPECT_EQ(TSalesListImport(sheet, dialogs, catalogue, readers).Btn_importClick("/"),
+  EXPECT_EQ(TSalesListImport(sheet, dialogs, catalogue, readers).ImportSalesList("/"),
             TImportResult::FallbackFailed);
   ASSERT_EQ(dialogs.Messages().size(), 2u);
   EXPECT_EQ(dialogs.Messages()[1].rfind("error: ", 0), 0u);
@@ -140,7 +140,7 @@ TEST(WorkbookImport, LibreOfficeReadsWhatTheReaderCannot) {
                 "Steel,,t,,,0.004,0.13,1090409000000000000\nWire,,m,,,113,0.13,\n");
   dialogs.fileAnswers.push_back(csv);
   dialogs.confirmAnswers.push_back(true);
-  EXPECT_EQ(TSalesListImport(sheet, dialogs, catalogue, workbooks.Readers()).Btn_importClick("/"),
+  EXPECT_EQ(TSalesListImport(sheet, dialogs, catalogue, workbooks.Readers()).ImportSalesList("/"),
             TImportResult::Completed);
   // The fallback does not round the amount, so 0.004 is no zero; the code typed as a number keeps
   // its digits.

@@ -31,7 +31,7 @@ void FillLines(TInvoiceSheet& sheet) {
     lines.SetText(r, lcRate, "0.13");
   }
   lines.SetText(1, lcCode, "3040304010000000000");
-  sheet.edReadFilename = "/data/三月.xlsx";
+  sheet.workbookPath = "/data/三月.xlsx";
 }
 
 TEST_F(MainFormTest, TemplateCopyProposesTheNameAndRemembersTheFolder) {
@@ -43,6 +43,7 @@ TEST_F(MainFormTest, TemplateCopyProposesTheNameAndRemembersTheFolder) {
   Button("Btn_Dir")->click();
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[0].text, "请问这电脑上安装的Excel的版本是2007或更新的版本吗?");
+  EXPECT_EQ(dialogs.calls[0].question, TQuestion::ExcelVersion);
   const TFileDialogRequest& request = dialogs.calls[1].request;
   EXPECT_EQ(dialogs.calls[1].kind, TDialogKind::SaveFile);
   EXPECT_EQ(request.fileName, "开票清单模板.xls");
@@ -154,9 +155,9 @@ TEST_F(MainFormTest, FailureInsideAnActionEndsInAnErrorBoxAndTheWindowStaysUsabl
 class TWatchingDialogs : public TScriptedDialogs {
  public:
   std::function<void()> onConfirm;
-  bool Confirm(const std::string& text) override {
+  bool Confirm(TQuestion question, const std::string& text) override {
     if (onConfirm) onConfirm();
-    return TScriptedDialogs::Confirm(text);
+    return TScriptedDialogs::Confirm(question, text);
   }
 };
 

@@ -12,7 +12,7 @@ TEST_F(MainFormTest, ImportFillsTheGridTotalsAndCaptions) {
   const std::string workbook = std::string(VANTREL_FIXTURES) + "/salesimport/three-lines.xlsx";
   dialogs.fileAnswers = {workbook};
   dialogs.confirmAnswers = {false};  // the amounts exclude tax
-  window.Sheet().Edit_XMLFilename = "/old/export.xml";
+  window.Sheet().invoiceFilePath = "/old/export.xml";
   Button("Btn_import")->click();
 
   ASSERT_EQ(dialogs.calls[0].kind, TDialogKind::OpenFile);

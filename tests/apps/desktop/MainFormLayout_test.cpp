@@ -120,7 +120,7 @@ TEST_F(MainFormTest, InvoiceLimitIsAFixedListOfFiveEntries) {
   EXPECT_EQ(label->buddy(), combo);
   // Choosing an entry sets the sheet's limit.
   combo->setCurrentIndex(4);
-  EXPECT_EQ(form->Sheet().Combo_KPXE, 4);
+  EXPECT_EQ(form->Sheet().limitEntry, 4);
   EXPECT_EQ(form->Sheet().InvoiceLimit(), 10000000);
 }
 

@@ -70,9 +70,9 @@ TEST_F(MainFormTest, ChangedSettingsAreWrittenAtClose) {
   Edit("Edit_SPBMBBH")->selectAll();
   QTest::keyClicks(Edit("Edit_SPBMBBH"), "34.0");
   Find<QComboBox>("Combo_KPXE")->setCurrentIndex(0);
-  EXPECT_EQ(window.Sheet().Edit_FHR, "王五");
-  window.Sheet().edReadFilename = "/data/三月.xlsx";
-  window.Sheet().Edit_XMLFilename = " \t";  // blank: not written
+  EXPECT_EQ(window.Sheet().reviewer, "王五");
+  window.Sheet().workbookPath = "/data/三月.xlsx";
+  window.Sheet().invoiceFilePath = " \t";  // blank: not written
   Close();
   EXPECT_EQ(
       ReadBytes(environment.settingsFile),
@@ -91,7 +91,7 @@ TEST_F(MainFormTest, StoredLimitEntrySelectsThatEntryOrNone) {
     dir.Write("program/vantrel.ini", std::string("[FPSetup]\nKPXE=") + c.stored + "\n");
     Open();
     EXPECT_EQ(Find<QComboBox>("Combo_KPXE")->currentIndex(), c.selected);
-    EXPECT_EQ(form->Sheet().Combo_KPXE, c.selected);
+    EXPECT_EQ(form->Sheet().limitEntry, c.selected);
     form.reset();
   }
   // With nothing selected the limit is 0 and the file keeps -1.
@@ -151,7 +151,7 @@ TEST_F(MainFormTest, OverlongStoredTextsAreCutToTheirFields) {
   dir.Write("program/vantrel.ini", "[FPSetup]\nFHR=一二三四五六七八九十\n");
   TmainForm& window = Open();
   EXPECT_EQ(Edit("Edit_FHR")->text(), "一二三四五六七八");
-  EXPECT_EQ(window.Sheet().Edit_FHR, "一二三四五六七八");
+  EXPECT_EQ(window.Sheet().reviewer, "一二三四五六七八");
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ TEST(QtUserDialogsTest, EachMessageKindHasItsIconAndButtons) {
   };
   const std::string text = "第一行\r\n\r\n<b>不是标记</b>";
   const TCase cases[] = {
-      {"confirm yes", [&] { return dialogs.Confirm(text); }, QMessageBox::Question,
-       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, true},
-      {"confirm no", [&] { return dialogs.Confirm(text); }, QMessageBox::Question,
-       QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
+      {"confirm yes", [&] { return dialogs.Confirm(TQuestion::AssignCodes, text); },
+       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, true},
+      {"confirm no", [&] { return dialogs.Confirm(TQuestion::AssignCodes, text); },
+       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
       {"warning",
        [&] {
          dialogs.Warning(text);
