@@ -38,7 +38,7 @@ void TXLSErrorManager::Error(int number, const std::string& text) {
 }
 
 void TXLSErrorManager::Warning(int number, const std::string& text) {
-  if (Drops(number)) return;
+  if (number == kPartFaultWarning) return;
   ++warnings_;
   if (OnWarning) OnWarning(Message(false, number, text));
 }
@@ -168,7 +168,7 @@ void TXLSReader::ReadStream(TStream& stream) {
 
 void TXLSReader::ReadXlsx(TStream& stream) {
   StartRead(xvExcel2007);
-  TXLSReadXLSX reader(data_, errors_);
+  TXLSReadXLSX reader(data_);
   reader.Read(stream);
   AfterRead();
 }

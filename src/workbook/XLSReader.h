@@ -31,7 +31,7 @@ class TXLSErrorManager {
   // Counts the warning and passes it to the warning event, if any. Warning 2001 (faults found
   // while parsing an .xlsx part) is dropped without being counted.
   void Warning(int number, const std::string& text);
-  static bool Drops(int number) { return number == 2001; }
+  static constexpr int kPartFaultWarning = 2001;
 
   int WarningCount() const { return warnings_; }
   void Clear() { warnings_ = 0; }

@@ -20,12 +20,11 @@ namespace {
 TEST(XlsxInflationLimits, TwoMegabytesThatInflateAThousandfoldFailAtOnce) {
   const std::string bomb = test::InflationBombWorkbook();
   TWorkbookData data;
-  TXLSErrorManager errors;
   TMemoryStream stream(bomb.data(), bomb.size());
   std::string message;
   const auto start = std::chrono::steady_clock::now();
   try {
-    TXLSReadXLSX(data, errors).Read(stream);
+    TXLSReadXLSX(data).Read(stream);
   } catch (const EXLSError& e) {
     message = e.what();
   }

@@ -426,10 +426,10 @@ class TCT_Stylesheet final : public TXmlBase {
 
 }  // namespace
 
-void ReadStyles(TReadStream& stream, TStyleSheet& styles, TXLSErrorManager& errors) {
+void ReadStyles(TReadStream& stream, TStyleSheet& styles) {
   TCT_Stylesheet sheet(styles);
   TXlsxDocumentRoot root("styleSheet", sheet);
-  LoadXlsxPart(stream, root, errors);
+  LoadXlsxPart(stream, root);
 }
 
 }  // namespace vantrel

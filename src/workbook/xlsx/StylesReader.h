@@ -11,6 +11,6 @@ namespace vantrel {
 class TStyleSheet;
 class TXLSErrorManager;
 
-void ReadStyles(TReadStream& stream, TStyleSheet& styles, TXLSErrorManager& errors);
+void ReadStyles(TReadStream& stream, TStyleSheet& styles);
 
 }  // namespace vantrel

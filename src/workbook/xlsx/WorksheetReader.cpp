@@ -37,10 +37,10 @@ uint8_t ErrorCode(std::string_view text) {
 }
 
 // Reads a part whose content nothing keeps: it must be present and well enough formed to parse.
-void ReadOver(std::unique_ptr<TReadStream> stream, TXLSErrorManager& errors) {
+void ReadOver(std::unique_ptr<TReadStream> stream) {
   if (!stream) return;
   TXmlSkip root;
-  LoadXlsxPart(*stream, root, errors);
+  LoadXlsxPart(*stream, root);
 }
 
 // A drawing part: the pictures (blip r:embed) and charts (c:chart r:id) it places.
@@ -111,7 +111,7 @@ void TXlsxWorksheetReader::ReadWorksheet(const std::string& id, TWorksheetData& 
   {
     auto stream = package_.OpenWorksheet(id);
     TXlsxDocumentRoot root("worksheet", worksheet);
-    LoadXlsxPart(*stream, root, errors_);
+    LoadXlsxPart(*stream, root);
   }
 
   TCellArea used;
@@ -123,7 +123,7 @@ void TXlsxWorksheetReader::ReadWorksheet(const std::string& id, TWorksheetData& 
   ReadSheetParts(worksheet.tableParts, worksheet.drawings, worksheet.legacyDrawings);
   TOPCItem* item = package_.CurrentSheet();
   package_.CloseSheet();
-  if (item) ReadOver(package_.OpenSheetComments(*item), errors_);
+  if (item) ReadOver(package_.OpenSheetComments(*item));
   sheet_ = nullptr;
   row_ = nullptr;
 }
@@ -133,7 +133,7 @@ void TXlsxWorksheetReader::ReadChartsheet(const std::string& id) {
   {
     auto stream = package_.OpenChartsheet(id);
     TXlsxDocumentRoot root("chartsheet", chartsheet);
-    LoadXlsxPart(*stream, root, errors_);
+    LoadXlsxPart(*stream, root);
   }
   ReadSheetParts({}, chartsheet.drawings, chartsheet.legacyDrawings);
   package_.CloseSheet();
@@ -143,17 +143,17 @@ void TXlsxWorksheetReader::ReadSheetParts(const std::vector<std::string>& tables
                                           const std::vector<std::string>& drawings,
                                           const std::vector<std::string>& legacyDrawings) {
   for (const auto& id : tables) {
-    ReadOver(package_.OpenTable(id), errors_);
-    ReadOver(package_.OpenQueryTable(), errors_);
+    ReadOver(package_.OpenTable(id));
+    ReadOver(package_.OpenQueryTable());
     package_.CloseTable();
   }
   for (const auto& id : drawings) ReadDrawing(id);
-  for (const auto& id : legacyDrawings) ReadOver(package_.OpenVmlDrawing(id), errors_);
+  for (const auto& id : legacyDrawings) ReadOver(package_.OpenVmlDrawing(id));
   if (TOPCItem* sheet = package_.CurrentSheet()) {
     std::vector<std::string> pivots;
     for (const auto& child : sheet->Children())
       if (child->Type() == rel::kPivotTable) pivots.push_back(child->Id());
-    for (const auto& id : pivots) ReadOver(package_.OpenPivotTable(id), errors_);
+    for (const auto& id : pivots) ReadOver(package_.OpenPivotTable(id));
   }
 }
 
@@ -161,10 +161,10 @@ void TXlsxWorksheetReader::ReadDrawing(const std::string& id) {
   TDrawingScan scan;
   {
     auto stream = package_.OpenDrawing(id);
-    if (stream) LoadXlsxPart(*stream, scan, errors_);
+    if (stream) LoadXlsxPart(*stream, scan);
   }
   for (const auto& image : scan.images) package_.OpenImage(image);
-  for (const auto& chart : scan.charts) ReadOver(package_.OpenChart(chart), errors_);
+  for (const auto& chart : scan.charts) ReadOver(package_.OpenChart(chart));
   package_.CloseDrawing();
 }
 

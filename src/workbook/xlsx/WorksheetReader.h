@@ -31,8 +31,8 @@ enum TXlsxFormulaKind : uint8_t {
 
 class TXlsxWorksheetReader {
  public:
-  TXlsxWorksheetReader(TOPC_XLSX& package, TWorkbookData& workbook, TXLSErrorManager& errors)
-      : package_(package), workbook_(workbook), errors_(errors) {}
+  TXlsxWorksheetReader(TOPC_XLSX& package, TWorkbookData& workbook)
+      : package_(package), workbook_(workbook) {}
 
   // Reads the worksheet that the workbook's relationship `id` names ("Can not find worksheet in
   // OPC" when there is none).
@@ -73,7 +73,6 @@ class TXlsxWorksheetReader {
 
   TOPC_XLSX& package_;
   TWorkbookData& workbook_;
-  TXLSErrorManager& errors_;
   TWorksheetData* sheet_ = nullptr;
   TCT_Row* row_ = nullptr;  // the row element being read
 

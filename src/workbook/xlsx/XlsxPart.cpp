@@ -8,12 +8,10 @@ namespace vantrel {
 
 namespace {
 
-void ReportToErrorManager(void* user, TXmlErrors::TKind kind, std::string_view name, int row) {
-  if (TXLSErrorManager::Drops(2001)) return;
-  auto* errors = static_cast<TXLSErrorManager*>(user);
-  const std::string fault = TXmlErrors::Message(kind, name, row);
-  errors->Warning(2001, Format(TXLSErrorManager::Text(2001).c_str(), fault.c_str()));
-}
+// Faults found while parsing a part (unknown elements and attributes) are warning 2001 of the
+// error manager, which drops that warning without counting it; so the handler only keeps the
+// parse going, without formatting a message nobody reads.
+void IgnorePartFault(void*, TXmlErrors::TKind, std::string_view, int) {}
 
 bool IsDocumentElement(std::string_view n) {
   return n == "sst" || n == "table" || n == "comments" || n == "workbook" || n == "worksheet" ||
@@ -41,9 +39,9 @@ enum TFontProperty {
 
 }  // namespace
 
-void LoadXlsxPart(TReadStream& stream, TXmlBase& root, TXLSErrorManager& errors) {
+void LoadXlsxPart(TReadStream& stream, TXmlBase& root) {
   TXmlErrors sink;
-  sink.SetHandler(&ReportToErrorManager, &errors);
+  sink.SetHandler(&IgnorePartFault, nullptr);
   TXmlDriver driver(sink, root);
   driver.SetMainNamespace(kSpreadsheetMLNamespace);
   driver.Load(stream);

@@ -13,9 +13,9 @@ namespace vantrel {
 class TXLSErrorManager;
 
 // Parses `stream` with `root` current. Elements whose prefix is bound to the SpreadsheetML
-// namespace read as unprefixed. Unknown elements and attributes become warning 2001 of the error
-// manager, which drops it: they never stop the read.
-void LoadXlsxPart(TReadStream& stream, TXmlBase& root, TXLSErrorManager& errors);
+// namespace read as unprefixed. Unknown elements and attributes never stop the read (they are the
+// error manager's warning 2001, which it drops).
+void LoadXlsxPart(TReadStream& stream, TXmlBase& root);
 
 // The document root of a SpreadsheetML part: takes the one document element the part is read for;
 // the schema's other document elements are skipped, anything else is reported.

@@ -23,10 +23,10 @@ constexpr int64_t kMinSharedStrings = 1 << 20;
 // workbook part of a few megabytes could otherwise list millions of them.
 constexpr size_t kMaxSheets = 65535;
 
-void ReadOver(std::unique_ptr<TReadStream> stream, TXLSErrorManager& errors) {
+void ReadOver(std::unique_ptr<TReadStream> stream) {
   if (!stream) return;
   TXmlSkip root;
-  LoadXlsxPart(*stream, root, errors);
+  LoadXlsxPart(*stream, root);
 }
 
 // ---- Shared strings: one reusable item, added to the table as each si ends ----
@@ -237,10 +237,10 @@ void TXLSReadXLSX::Read(TStream& stream) {
 }
 
 void TXLSReadXLSX::ReadContent() {
-  ReadOver(package_.OpenCoreProperties(), errors_);
-  if (auto styles = package_.OpenStyles()) ReadStyles(*styles, workbook_.styles, errors_);
+  ReadOver(package_.OpenCoreProperties());
+  if (auto styles = package_.OpenStyles()) ReadStyles(*styles, workbook_.styles);
   if (auto strings = package_.OpenSharedStrings()) ReadSharedStrings(*strings);
-  ReadOver(package_.OpenConnections(), errors_);
+  ReadOver(package_.OpenConnections());
   ReadWorkbookPart();
   ReadSheets();
 }
@@ -248,7 +248,7 @@ void TXLSReadXLSX::ReadContent() {
 void TXLSReadXLSX::ReadSharedStrings(TReadStream& stream) {
   TCT_Sst sst(workbook_.strings, workbook_.styles, fileSize_);
   TXlsxDocumentRoot root("sst", sst);
-  LoadXlsxPart(stream, root, errors_);
+  LoadXlsxPart(stream, root);
 }
 
 void TXLSReadXLSX::ReadWorkbookPart() {
@@ -256,18 +256,18 @@ void TXLSReadXLSX::ReadWorkbookPart() {
     auto stream = package_.OpenData(package_.Workbook());
     TCT_Workbook workbook(sheetEntries_, externalLinks_, pivotCaches_);
     TXlsxDocumentRoot root("workbook", workbook);
-    LoadXlsxPart(*stream, root, errors_);
+    LoadXlsxPart(*stream, root);
   }
-  for (const auto& id : externalLinks_) ReadOver(package_.OpenExternalLink(id), errors_);
+  for (const auto& id : externalLinks_) ReadOver(package_.OpenExternalLink(id));
   for (const auto& id : pivotCaches_) {
     TOPCItem* definition = nullptr;
     TPivotCacheDefinitionRoot root;
     {
       auto stream = package_.OpenPivotCacheDefinition(id, definition);
-      LoadXlsxPart(*stream, root, errors_);
+      LoadXlsxPart(*stream, root);
     }
     if (!root.recordsId.empty())
-      ReadOver(package_.OpenPivotCacheRecords(*definition, root.recordsId), errors_);
+      ReadOver(package_.OpenPivotCacheRecords(*definition, root.recordsId));
   }
 }
 
@@ -276,7 +276,7 @@ void TXLSReadXLSX::ReadSheets() {
   for (const auto& entry : sheetEntries_)
     list.AddWorksheet(entry.sheetId > 0 ? entry.sheetId : -1).SetName(entry.name);
   std::unordered_set<const TOPCItem*> registered;
-  TXlsxWorksheetReader reader(package_, workbook_, errors_);
+  TXlsxWorksheetReader reader(package_, workbook_);
   for (size_t i = 0; i < sheetEntries_.size(); ++i) {
     const std::string& id = sheetEntries_[i].relationshipId;
     if (TOPCItem* item = package_.Workbook().ChildById(id)) registered.insert(item);

@@ -27,8 +27,7 @@ struct TSheetEntry {
 class TXLSReadXLSX {
  public:
   // The workbook data must be empty (the reader component clears it before a read).
-  TXLSReadXLSX(TWorkbookData& workbook, TXLSErrorManager& errors)
-      : workbook_(workbook), errors_(errors) {}
+  explicit TXLSReadXLSX(TWorkbookData& workbook) : workbook_(workbook) {}
 
   // Reads the whole workbook from `stream` (the .xlsx file positioned at its start).
   void Read(TStream& stream);
@@ -43,7 +42,6 @@ class TXLSReadXLSX {
   void CheckUnreadParts(TOPCItem& item, const std::unordered_set<const TOPCItem*>& sheets);
 
   TWorkbookData& workbook_;
-  TXLSErrorManager& errors_;
   TOPC_XLSX package_;
   int64_t fileSize_ = 0;
   std::vector<TSheetEntry> sheetEntries_;

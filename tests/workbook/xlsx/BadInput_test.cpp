@@ -22,10 +22,9 @@ using test::TXlsxBuilder;
 // receives every sheet's name and cell texts.
 std::string TryRead(const std::string& bytes, std::string* content = nullptr) {
   TWorkbookData data;
-  TXLSErrorManager errors;
   TMemoryStream stream(bytes.data(), bytes.size());
   try {
-    TXLSReadXLSX reader(data, errors);
+    TXLSReadXLSX reader(data);
     reader.Read(stream);
   } catch (const EXLSError& e) {
     EXPECT_NE(std::string(e.what()), "");
