@@ -1,5 +1,6 @@
 #include "salesimport/SalesListImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -145,6 +146,15 @@ TSalesListImport::TRowsEnd TSalesListImport::ReadRows(const TSalesListSheet& sou
   TGridTable& lines = sheet_.LineTable;
   for (int r = 2; r <= rows; ++r) {
     if (rules.processEvents && r % 10 == 0) dialogs_.ProcessEvents();
+    // A row without a goods name ends the list before any of its cells is checked: a row whose
+    // cells were cleared but that keeps its borders lies inside the used area and is no line.
+    // Lines typed below such a row would be lost unseen, so the user is told how many there are.
+    if (TrimView(source.CellText(r, 1)).empty()) {
+      if (const int left = RowsWithData(source, r + 1, rows, cols, rules); left > 0)
+        dialogs_.Warning("第" + std::to_string(r) + "行商品名称为空，其后还有" +
+                         std::to_string(left) + "行数据未导入");
+      return TRowsEnd::EmptyName;
+    }
     const int line = r - 2;
     // The table grows by the lines actually read: the row count is what the file declares, and a
     // file of a few bytes may declare a million rows.
@@ -184,10 +194,6 @@ TSalesListImport::TRowsEnd TSalesListImport::ReadRows(const TSalesListSheet& sou
       dialogs_.Plain(errorText_);
       return TRowsEnd::Error;
     }
-    if (TrimView(lines.Text(line, lcName)).empty()) {
-      lines.SetRowCount(r - 2);
-      return TRowsEnd::EmptyName;
-    }
     if (sheet_.TaxInclusive) {
       const double t = R(static_cast<long double>(amount) / (static_cast<long double>(rate) + 1) *
                          static_cast<long double>(rate));
@@ -202,6 +208,23 @@ TSalesListImport::TRowsEnd TSalesListImport::ReadRows(const TSalesListSheet& sou
     }
   }
   return TRowsEnd::AllRead;
+}
+
+// The rows from `from` to `rows` with at least one non-blank cell in the columns read.
+int TSalesListImport::RowsWithData(const TSalesListSheet& source, int from, int rows, int cols,
+                                   const TReadRules& rules) {
+  const int last = std::min(rows, source.LastCellRow());
+  int count = 0;
+  for (int r = from; r <= last; ++r) {
+    if (rules.processEvents && r % 1000 == 0) dialogs_.ProcessEvents();
+    for (int c = 1; c <= cols; ++c) {
+      if (!TrimView(source.CellText(r, c)).empty()) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
 }
 
 void TSalesListImport::LookupCodeName(int line) {

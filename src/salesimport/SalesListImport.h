@@ -46,6 +46,8 @@ class TSalesListImport {
 
   TImportResult ReadSheet(const TSalesListSheet& source, const TReadRules& rules);
   TRowsEnd ReadRows(const TSalesListSheet& source, int rows, int cols, const TReadRules& rules);
+  int RowsWithData(const TSalesListSheet& source, int from, int rows, int cols,
+                   const TReadRules& rules);
   void LookupCodeName(int line);
   void FinishLines();
   void ShowSummary();

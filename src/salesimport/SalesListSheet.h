@@ -20,6 +20,9 @@ class TSalesListSheet {
   virtual std::string CellText(int row, int col) const = 0;
   // The cell's value when it holds a number (a numeric formula result included).
   virtual std::optional<double> CellNumber(int row, int col) const = 0;
+  // The last row that may hold a cell: rows below it are empty whatever RowCount says, so a look
+  // through the rest of a sheet that declares far more rows than it holds can stop there.
+  virtual int LastCellRow() const { return RowCount(); }
 };
 
 // Opens a workbook and gives its first worksheet; throws with the reader's message on failure.

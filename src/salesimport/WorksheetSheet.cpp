@@ -27,4 +27,8 @@ std::optional<double> TWorksheetSheet::CellNumber(int row, int col) const {
   return std::nullopt;
 }
 
+int TWorksheetSheet::LastCellRow() const {
+  return std::min(rows_, sheet_.Cells().MaxRow() + 1);
+}
+
 }  // namespace vantrel

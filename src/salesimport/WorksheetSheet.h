@@ -19,6 +19,7 @@ class TWorksheetSheet : public TSalesListSheet {
   int ColCount() const override { return cols_; }
   std::string CellText(int row, int col) const override;
   std::optional<double> CellNumber(int row, int col) const override;
+  int LastCellRow() const override;
 
  private:
   const TWorksheetData& sheet_;

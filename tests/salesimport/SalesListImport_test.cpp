@@ -129,38 +129,57 @@ TEST_F(ImportTest, TextInNumberColumnsCollectsEveryErrorOfTheRow) {
   EXPECT_TRUE(sheet.LineTable.IsNull(1, lcAmount));
 }
 
-TEST_F(ImportTest, AnEmptyRowInsideTheAreaStopsWithTwoErrorLines) {
-  EXPECT_EQ(
-      Import({kHeader, {"甲", "", "", "", "", 113.0, 0.13}, {}, {"乙", "", "", "", "", 1.0, 0.0}}),
-      TImportResult::RowError);
-  const std::string empty = "'' is not a valid floating point value";
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "plain: " + NumberError(3, 6, empty) + NumberError(3, 7, empty),
-                            Summary("113.00", "100.00", "13.00")}));
-  EXPECT_EQ(sheet.LineTable.RowCount(), 2);
+TEST_F(ImportTest, ABlankGoodsNameEndsTheListBeforeItsCellsAreChecked) {
+  const std::vector<TCell> first = {"甲", "", "", "", "", 113.0, 0.13};
+  const std::vector<TCell> cleared(13, "");  // cleared cells that keep their borders
+  std::vector<TCell> beyondM(13, " ");       // data only beyond the columns read
+  beyondM.emplace_back("note");
+  struct TCase {
+    const char* name;
+    Rows rows;
+    std::vector<std::string> before;  // messages before the summary
+  };
+  const TCase cases[] = {
+      {"a cleared row under the list", {kHeader, first, {}, cleared}, {}},
+      {"a blank name over cells that hold no numbers",
+       {kHeader, first, {" ", "", "", "", "", "abc", "13%"}},
+       {}},
+      {"a blank name with a valid amount, then more lines",
+       {kHeader,
+        first,
+        {"\t", "", "", "", "", 500.0, 0.13},
+        {"乙", "", "", "", "", 1.0, 0.0},
+        {},
+        cleared,
+        beyondM,
+        {"", "", "", "", "", "", "", "", "1090409000000000000"}},
+       {"warning: 第3行商品名称为空，其后还有2行数据未导入"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Import(c.rows), TImportResult::Completed);
+    std::vector<std::string> expected = c.before;
+    expected.push_back(Summary("113.00", "100.00", "13.00"));
+    EXPECT_EQ(Messages(), expected);
+    ASSERT_EQ(sheet.LineTable.RowCount(), 1);
+    EXPECT_EQ(sheet.LineTable.Text(0, lcName), "甲");
+  }
 }
 
-TEST_F(ImportTest, AnEmptyGoodsNameEndsTheList) {
-  EXPECT_EQ(Import({kHeader,
-                    {"甲", "", "", "", "", 113.0, 0.13},
-                    {" ", "", "", "", "", 500.0, 0.13},
-                    {"乙", "", "", "", "", 1.0, 0.0}}),
-            TImportResult::Completed);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{Summary("113.00", "100.00", "13.00")}));
-  EXPECT_EQ(sheet.LineTable.RowCount(), 1);
-}
-
-TEST_F(ImportTest, TheLineTableGrowsOnlyByTheRowsRead) {
-  // A sheet may declare far more rows than it holds; the first empty row ends the list as usual,
-  // and the table never holds more than the rows read (two billion lines would not fit).
-  next = std::make_unique<TMemorySheet>(Rows{kHeader, {"甲", "", "", "", "", 113.0, 0.13}});
+TEST_F(ImportTest, ABlankNameInALongListCountsTheRowsLeftOut) {
+  // 12,000 lines with row 6,001 blank; the sheet declares far more rows than it holds, and the
+  // table never holds more than the rows read (two billion lines would not fit).
+  Rows rows = {kHeader};
+  for (int r = 2; r <= 12001; ++r)
+    rows.push_back(r == 6001 ? std::vector<TCell>{}
+                             : std::vector<TCell>{"甲", "", "", "", "", 1.0, 0.0});
+  next = std::make_unique<TMemorySheet>(rows);
   next->Area(2000000000, 9);
-  EXPECT_EQ(Run(), TImportResult::RowError);
-  const std::string empty = "'' is not a valid floating point value";
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "plain: " + NumberError(3, 6, empty) + NumberError(3, 7, empty),
-                            Summary("113.00", "100.00", "13.00")}));
-  EXPECT_EQ(sheet.LineTable.RowCount(), 2);
+  EXPECT_EQ(Run(), TImportResult::Completed);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"warning: 第6001行商品名称为空，其后还有6000行数据未导入",
+                                      Summary("5999.00", "5999.00", "0.00")}));
+  EXPECT_EQ(sheet.LineTable.RowCount(), 5999);
 }
 
 TEST_F(ImportTest, ColumnCountRules) {

@@ -96,13 +96,14 @@ TEST_P(WorkbookImportTest, RowErrorsStopTheList) {
                 "plain: \r\nExcel表的第3行，第6列应该是数字！【金额不该为0】，请参照模板填写。",
                 Summary("0.01", "0.01", "0.00")}));
   EXPECT_EQ(sheet.LineTable.RowCount(), 2);
-  const std::string empty = "'' is not a valid floating point value";
-  EXPECT_EQ(Import(File("empty-row"), true), TImportResult::RowError);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "plain: \r\nExcel表的第3行，第6列应该是数字！【" + empty +
-                                "】，请参照模板填写。\r\nExcel表的第3行，第7列应该是数字！【" +
-                                empty + "】，请参照模板填写。",
-                            Summary("113.00", "100.00", "13.00")}));
+}
+
+TEST_P(WorkbookImportTest, AnEmptyRowEndsTheListAndTellsOfTheLinesBelow) {
+  EXPECT_EQ(Import(File("empty-row"), true), TImportResult::Completed);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"warning: 第3行商品名称为空，其后还有1行数据未导入",
+                                      Summary("113.00", "100.00", "13.00")}));
+  EXPECT_EQ(sheet.LineTable.RowCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookImportTest, ::testing::Values("xlsx", "xls"));

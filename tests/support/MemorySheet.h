@@ -1,6 +1,7 @@
 #pragma once
 // A sales-list worksheet held in memory: cells are texts or numbers, the area is given.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ class TMemorySheet : public TSalesListSheet {
       if (const auto* d = std::get_if<double>(c)) return *d;
     return std::nullopt;
   }
+  int LastCellRow() const override { return std::min(rowCount_, static_cast<int>(rows_.size())); }
 
  private:
   const TCell* Find(int row, int col) const {
