@@ -1,19 +1,85 @@
 #include "salesimport/LibreOfficeConverter.h"
 
-#include <fcntl.h>
+#include <errno.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
+#include "salesimport/ConverterProcess.h"
 #include "salesimport/SalesImportError.h"
 
 namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Conversion folders are named "vantrel-convert-PID-XXXXXX", PID the program that made them.
+constexpr std::string_view kFolderPrefix = "vantrel-convert-";
+
+// The pid in a conversion folder's name; nothing for a name of another form.
+std::optional<pid_t> FolderOwner(std::string_view name) {
+  if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return std::nullopt;
+  name.remove_prefix(kFolderPrefix.size());
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-')
+    return std::nullopt;
+  return pid;
+}
+
+bool ProcessRuns(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes the conversion folders of programs that ended without removing them (killed during a
+// conversion). A folder whose program still runs, a folder of another user and anything named
+// otherwise stay, so two programs never sweep each other's folder.
+void SweepLeftoverFolders(const fs::path& temp) {
+  std::vector<fs::path> leftovers;
+  std::error_code ec;
+  for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<pid_t> owner = FolderOwner(it->path().filename().string());
+    if (!owner || ProcessRuns(*owner)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
+      continue;
+    leftovers.push_back(it->path());
+  }
+  for (const fs::path& folder : leftovers) fs::remove_all(folder, ec);
+}
+
+std::string MakeConversionFolder() {
+  const fs::path temp = fs::temp_directory_path();
+  SweepLeftoverFolders(temp);
+  std::string pattern =
+      (temp / (std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data()))
+    throw ESalesImportError(TSalesImportErrorKind::Prepare, "cannot create a temporary folder");
+  return pattern;
+}
+
+// Calls `finished` when the wait is over, however it ends.
+class TWaitScope {
+ public:
+  explicit TWaitScope(const TConversionWait& wait) : wait_(wait) {}
+  ~TWaitScope() {
+    if (wait_.finished) wait_.finished();
+  }
+  TWaitScope(const TWaitScope&) = delete;
+  TWaitScope& operator=(const TWaitScope&) = delete;
+
+ private:
+  const TConversionWait& wait_;
+};
+
+}  // namespace
 
 std::optional<std::string> FindSoffice() {
   const char* path = std::getenv("PATH");
@@ -34,67 +100,41 @@ std::optional<std::string> FindSoffice() {
 }
 
 TConvertedWorkbook::TConvertedWorkbook(const std::string& soffice, const std::string& path,
-                                       int timeoutSeconds) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vantrel-convert-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    throw ESalesImportError(TSalesImportErrorKind::Prepare, "cannot create a temporary folder");
-  folder_ = pattern;
+                                       int timeoutSeconds, const TConversionWait& wait) {
+  folder_ = MakeConversionFolder();
   try {
     // The input is copied under a plain name, so the converted file's name is known.
-    const std::filesystem::path source = std::filesystem::absolute(path);
-    std::string ext = source.extension().string();
-    const std::string input = folder_ + "/input" + ext;
-    std::filesystem::copy_file(source, input);
+    const fs::path source = fs::absolute(path);
+    const std::string input = folder_ + "/input" + source.extension().string();
+    fs::copy_file(source, input);
     const std::string outDir = folder_ + "/out";
     const std::string profile = "-env:UserInstallation=file://" + folder_ + "/profile";
-    std::vector<std::string> argv = {soffice,         profile,        "--headless", "--norestore",
-                                     "--nolockcheck", "--convert-to", "xlsx",       "--outdir",
-                                     outDir,          input};
-    const pid_t pid = ::fork();
-    if (pid < 0) throw ESalesImportError(TSalesImportErrorKind::Start, "cannot start soffice");
-    if (pid == 0) {
-      ::setpgid(0, 0);  // its own process group, so a timeout can end all of it
-      const int devnull = ::open("/dev/null", O_RDWR);
-      if (devnull >= 0) {
-        ::dup2(devnull, 0);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-      }
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(soffice.c_str(), args.data());
-      ::_exit(127);
+    std::optional<int> exitCode;
+    {
+      const TWaitScope scope(wait);
+      TConverterProcess process(
+          soffice, {soffice, profile, "--headless", "--norestore", "--nolockcheck", "--convert-to",
+                    "xlsx", "--outdir", outDir, input});
+      exitCode = process.Wait(
+          std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds), wait.waiting);
     }
-    ::setpgid(pid, pid);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-      const pid_t done = ::waitpid(pid, &status, WNOHANG);
-      if (done == pid) break;
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        throw ESalesImportError(TSalesImportErrorKind::TimedOut,
-                                "LibreOffice did not finish the conversion in time");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (!exitCode)
+      throw ESalesImportError(TSalesImportErrorKind::TimedOut,
+                              "LibreOffice did not finish the conversion in time");
     converted_ = outDir + "/input.xlsx";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(converted_))
+    if (*exitCode != 0 || !fs::exists(converted_))
       throw ESalesImportError(TSalesImportErrorKind::Convert,
                               "LibreOffice could not convert the workbook");
   } catch (...) {
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    fs::remove_all(folder_, ec);
     throw;
   }
 }
 
 TConvertedWorkbook::~TConvertedWorkbook() {
   std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  fs::remove_all(folder_, ec);
 }
 
 }  // namespace vantrel

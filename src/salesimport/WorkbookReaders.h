@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "salesimport/LibreOfficeConverter.h"
 #include "salesimport/SalesListImport.h"
 
 namespace vantrel {
@@ -16,8 +17,9 @@ class TWorkbookReaders {
   TWorkbookReaders();
   ~TWorkbookReaders();
 
-  // Readers for one import; they use this object's reader and must not outlive it.
-  TSalesListReaders Readers();
+  // Readers for one import; they use this object's reader and must not outlive it. `wait` is
+  // what the caller does while LibreOffice converts a workbook for the fallback reading.
+  TSalesListReaders Readers(TConversionWait wait = {});
 
   TXLSReader& Reader() { return *reader_; }
 
