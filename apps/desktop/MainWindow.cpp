@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "base/FileIO.h"
 #include "catalogue/CodeAssignment.h"
@@ -90,6 +91,29 @@ QString SelectionText(const QTableView* view) {
     text += cell.data().toString();
   }
   return text;
+}
+
+// While LibreOffice converts a workbook for the import, the window shows that it is busy (a wait
+// cursor and a note in the status bar) and keeps repainting; both go when the conversion ends.
+TConversionWait BusyWhileConverting(QWidget& window, TUserDialogs& dialogs) {
+  QLabel* note = window.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+  auto shown = std::make_shared<bool>(false);
+  TConversionWait wait;
+  wait.waiting = [&dialogs, note, shown] {
+    if (!*shown) {
+      *shown = true;
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      if (note) note->setText(QStringLiteral("正在用LibreOffice转换工作簿，请稍候……"));
+    }
+    dialogs.ProcessEvents();
+  };
+  wait.finished = [note, shown] {
+    if (!*shown) return;
+    *shown = false;
+    QApplication::restoreOverrideCursor();
+    if (note) note->clear();
+  };
+  return wait;
 }
 
 }  // namespace
@@ -409,8 +433,9 @@ void TmainForm::RunAction(const std::function<void()>& action) {
 void TmainForm::Btn_importClick() {
   RunAction([this] {
     TSalesListImport import(sheet_, *dialogs_, catalogue_,
-                            environment_.salesListReaders.component ? environment_.salesListReaders
-                                                                    : workbookReaders_.Readers());
+                            environment_.salesListReaders.component
+                                ? environment_.salesListReaders
+                                : workbookReaders_.Readers(BusyWhileConverting(*this, *dialogs_)));
     import.ImportSalesList(ReadFolder);
   });
 }

@@ -2,6 +2,8 @@
 // the fields, and the window kept responsive but locked while the rows are read.
 
 #include "MainFormFixture.h"
+
+#include <QLabel>
 #include "salesimport/SalesListSheet.h"
 
 namespace vantrel::test {
@@ -69,9 +71,14 @@ class TLongSheet : public TSalesListSheet {
 class TRepaintWatcher : public TScriptedDialogs {
  public:
   std::function<void()> onEvents;
+  std::function<void()> onError;
   void ProcessEvents() override {
     TScriptedDialogs::ProcessEvents();
     if (onEvents) onEvents();
+  }
+  void Error(const std::string& text) override {
+    TScriptedDialogs::Error(text);
+    if (onError) onError();
   }
 };
 
@@ -96,6 +103,48 @@ TEST_F(MainFormTest, WhileAnImportRunsTheOtherButtonsAreDisabled) {
   EXPECT_FALSE(anyEnabled);
   EXPECT_EQ(form->Sheet().LineTable.RowCount(), 25);
   EXPECT_TRUE(form->findChild<QPushButton*>("Btn_Output")->isEnabled());
+  form.reset();
+}
+
+bool WaitCursorShown() {
+  return QApplication::overrideCursor() &&
+         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+TEST_F(MainFormTest, WhileLibreOfficeConvertsTheWindowShowsItIsBusyAndRepaints) {
+  // A stand-in soffice on the PATH that works for half a second and converts nothing.
+  std::filesystem::create_directories(dir.File("bin"));
+  const std::string soffice = dir.Write("bin/soffice", "#!/bin/sh\nsleep 0.5\nexit 1\n");
+  std::filesystem::permissions(soffice, std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(dir.File("bin") + ":") + path);
+
+  TRepaintWatcher watcher;
+  form = std::make_unique<TmainForm>(environment, &watcher);
+  QLabel* note = Find<QLabel>("StatusPanel0");
+  int repaints = 0;
+  bool busyShown = true;
+  QString noteText;
+  watcher.onEvents = [&] {
+    ++repaints;
+    busyShown = busyShown && WaitCursorShown();
+    noteText = note->text();
+  };
+  bool busyAtError = true;
+  watcher.onError = [&] { busyAtError = WaitCursorShown() || !note->text().isEmpty(); };
+  watcher.fileAnswers = {dir.Write("notes.xlsx", "just some text, no workbook")};
+  watcher.confirmAnswers = {true};
+  form->Btn_importClick();
+  qputenv("PATH", path);
+
+  EXPECT_GT(repaints, 5);
+  EXPECT_TRUE(busyShown);
+  EXPECT_EQ(noteText, "正在用LibreOffice转换工作簿，请稍候……");
+  // The conversion failed: the reader's message is shown once the window is no longer busy.
+  ASSERT_EQ(watcher.calls.back().kind, TDialogKind::Error);
+  EXPECT_FALSE(busyAtError);
+  EXPECT_FALSE(WaitCursorShown());
+  EXPECT_EQ(note->text(), "");
   form.reset();
 }
 
