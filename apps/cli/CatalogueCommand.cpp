@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "invoice/InvoiceSheet.h"
-#include "invoice/ProgramPaths.h"
 #include "base/TextEscape.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
+#include "invoice/InvoiceSheet.h"
+#include "invoice/ProgramPaths.h"
 
 namespace vantrel::cli {
 namespace {
@@ -38,7 +38,14 @@ int RunCatalogue(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const TCliCommandRegistrar registrar({"catalogue", "catalogue [--catalogue FILE]", RunCatalogue});
+const char* const kCatalogueHelp =
+    "Prints the catalogue view, one goods per line: row number, code, name, classification code,\n"
+    "classification name and tax rate, separated by TAB (empty where the catalogue holds none).\n"
+    "\n"
+    "  --catalogue FILE  the catalogue (default: the data.dll the window uses)\n";
+
+const TCliCommandRegistrar registrar({"catalogue", "catalogue [--catalogue FILE]", RunCatalogue,
+                                      kCatalogueHelp});
 
 }  // namespace
 }  // namespace vantrel::cli

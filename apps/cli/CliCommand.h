@@ -14,8 +14,11 @@ constexpr int kExitUsage = 2;
 
 struct TCliCommand {
   std::string name;
-  std::string usage;  // the usage line(s) printed by "vantrel-cli" without arguments
+  std::string usage;  // the usage line(s) printed by "vantrel-cli --help"
   int (*run)(const std::vector<std::string>& args);  // args after the command name
+  // What the command does and what its flags mean, printed under the usage line by
+  // "vantrel-cli COMMAND --help"; each flag on a line of its own, indented by two blanks.
+  std::string help = {};
 };
 
 std::vector<TCliCommand>& CliCommands();

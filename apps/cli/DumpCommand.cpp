@@ -198,7 +198,17 @@ int RunDump(const std::vector<std::string>& args) {
   return std::fflush(stdout) == 0 ? kExitOk : kExitStopped;
 }
 
-const TCliCommandRegistrar kDump({"dump", "dump [--sheet N | --all] WORKBOOK", &RunDump});
+const char* const kDumpHelp =
+    "Reads WORKBOOK with Vantrel's own reader and prints, per worksheet, the line\n"
+    "\"sheet<TAB>INDEX<TAB>NAME<TAB>LASTROW<TAB>LASTCOL\", then \"REF<TAB>TEXT\" for every cell\n"
+    "with text, row by row (TEXT escaped: \\\\, \\t, \\n, \\r). Exit 1 when the workbook\n"
+    "cannot be read.\n"
+    "\n"
+    "  --sheet N  the worksheet at index N (default 0)\n"
+    "  --all      every worksheet\n";
+
+const TCliCommandRegistrar kDump({"dump", "dump [--sheet N | --all] WORKBOOK", &RunDump,
+                                  kDumpHelp});
 
 }  // namespace
 }  // namespace vantrel::cli

@@ -9,6 +9,7 @@
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
+#include "cli/SameFile.h"
 #include "invoice/InvoiceSheet.h"
 #include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
@@ -83,6 +84,10 @@ int RunInvoice(const std::vector<std::string>& args) {
   if (workbook.empty() || out.empty())
     return Usage("usage: vantrel-cli invoice WORKBOOK -o OUT.xml [options]");
   if (catalogue.empty()) catalogue = DefaultCataloguePath();
+  // The invoice file replaces what stands at OUT.xml: never the sales list or the catalogue.
+  if (SameFile(out, workbook))
+    return Usage("the output file is the sales-list workbook itself: ", out);
+  if (SameFile(out, catalogue)) return Usage("the output file is the catalogue itself: ", out);
 
   TCliDialogs dialogs;
   dialogs.answers[TQuestion::AmountsIncludeTax] = !taxExclusive;
@@ -97,12 +102,33 @@ int RunInvoice(const std::vector<std::string>& args) {
   return ExportInvoiceFile(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
 }
 
+const char* const kInvoiceHelp =
+    "Imports the sales list WORKBOOK (.xlsx or .xls) as the window does and writes the invoice\n"
+    "file OUT.xml. Every message box is printed as \"[KIND] TEXT\"; questions are answered by\n"
+    "the flags. Exit 0 when OUT.xml was written, 1 when a message stopped the work, 2 for a\n"
+    "usage error.\n"
+    "\n"
+    "  -o, --output OUT.xml  the invoice file to write (never the workbook or the catalogue)\n"
+    "  --tax-exclusive       the amounts exclude tax (default: they include it)\n"
+    "  --limit-index N       invoice limit: 0 一千, 1 一万, 2 十万 (default), 3 百万, 4 千万, -1 "
+    "none\n"
+    "  --buyer-name T        buyer's name\n"
+    "  --buyer-taxid T       buyer's tax number\n"
+    "  --buyer-address T     buyer's address and telephone\n"
+    "  --buyer-bank T        buyer's bank and account\n"
+    "  --reviewer T          reviewer\n"
+    "  --payee T             payee\n"
+    "  --code-version T      goods-code version (default 29.0)\n"
+    "  --assign-codes        give lines without a code the code of the same goods name in the\n"
+    "                        catalogue\n"
+    "  --catalogue FILE      the catalogue (default: the data.dll the window uses)\n";
+
 const TCliCommandRegistrar registrar(
     {"invoice",
      "invoice WORKBOOK -o OUT.xml [--tax-exclusive] [--limit-index N]\n"
      "        [--buyer-name T] [--buyer-taxid T] [--buyer-address T] [--buyer-bank T]\n"
      "        [--reviewer T] [--payee T] [--code-version T] [--assign-codes] [--catalogue FILE]",
-     RunInvoice});
+     RunInvoice, kInvoiceHelp});
 
 }  // namespace
 }  // namespace vantrel::cli

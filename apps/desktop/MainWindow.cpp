@@ -4,12 +4,12 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -27,6 +27,7 @@
 #include "catalogue/CodeAssignment.h"
 #include "desktop/BuildInfo.h"
 #include "desktop/CustomGoodsWindow.h"
+#include "desktop/DesktopOpener.h"
 #include "desktop/GridModel.h"
 #include "desktop/QtUserDialogs.h"
 #include "desktop/UiFont.h"
@@ -133,9 +134,7 @@ TMainFormEnvironment DefaultMainFormEnvironment() {
   environment.desktopFolder = DesktopFolder();
   environment.versionText = kVersionText;
   environment.updateAddress = kUpdateAddress;
-  environment.openDocument = [](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
-  };
+  environment.openDocument = OpenWithDesktop;
   environment.showGoodsWindow = [](TForm_shangpin& window) { window.exec(); };
   return environment;
 }
@@ -491,14 +490,23 @@ void TmainForm::Btn_DirClick() {
     if (!std::filesystem::equivalent(source, *path, ec))
       std::filesystem::copy_file(source, *path, std::filesystem::copy_options::overwrite_existing,
                                  ec);
-    if (environment_.openDocument) environment_.openDocument(*path);
+    if (environment_.openDocument) environment_.openDocument(*path, nullptr);
   });
 }
 
 void TmainForm::btn_helpClick() {
   RunAction([this] {
+    const std::string help = environment_.resourceFolder + kHelpFile;
+    // The desktop may answer after this handler has ended, even after the window has closed.
+    QPointer<TmainForm> window(this);
+    auto failed = [window, help] {
+      if (window)
+        window->dialogs_->Warning("无法打开操作说明。\r\n\r\n请用浏览器打开帮助文件：\r\n" + help);
+    };
     if (environment_.openDocument)
-      environment_.openDocument(environment_.resourceFolder + kHelpFile);
+      environment_.openDocument(help, failed);
+    else
+      failed();
   });
 }
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/CatalogueDb.h"
 #include "invoice/InvoiceSheet.h"
 #include "invoice/UserDialogs.h"
-#include "catalogue/CatalogueDb.h"
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorkbookReaders.h"
 
@@ -40,8 +40,9 @@ struct TMainFormEnvironment {
   std::string desktopFolder;   // initial folder of the dialogs when no better one is known
   std::string versionText;     // four numbers, "1.0.0.0"
   std::string updateAddress;   // version-information file of the update check; empty: no check
-  // Opens a file with the desktop's default program (the help file, a copied template).
-  std::function<void(const std::string& path)> openDocument;
+  // Opens a file with the desktop's default program (the help file, a copied template) and
+  // returns at once; calls `failed`, perhaps later, when no program could open it.
+  std::function<void(const std::string& path, std::function<void()> failed)> openDocument;
   // Shows the custom-goods window modally.
   std::function<void(TForm_shangpin& window)> showGoodsWindow;
   // The readers of the sales-list import; left empty, the window's own workbook reader (with

@@ -93,6 +93,17 @@ TEST_F(MainFormTest, HelpOpensTheGuideBesideTheProgram) {
   EXPECT_TRUE(dialogs.calls.empty());
 }
 
+TEST_F(MainFormTest, HelpThatNoProgramCanOpenIsExplainedWithItsPath) {
+  openFails = true;
+  Open();
+  Button("btn_help")->click();
+  const std::string help = environment.resourceFolder + "Vantrel操作说明.html";
+  EXPECT_EQ(opened, std::vector<std::string>{help});
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{
+                "warning: 无法打开操作说明。\r\n\r\n请用浏览器打开帮助文件：\r\n" + help});
+}
+
 TEST_F(MainFormTest, OutputWritesTheFileAndShowsItsPath) {
   TmainForm& window = Open();
   FillLines(window.Sheet());

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/CustomGoodsWindow.h"
 #include "desktop/MainWindow.h"
 #include "invoice/ScriptedDialogs.h"
-#include "desktop/CustomGoodsWindow.h"
 #include "support/Catalogue.h"
 #include "support/TempDir.h"
 
@@ -41,7 +41,10 @@ class MainFormTest : public ::testing::Test {
     environment.resourceFolder = std::string(VANTREL_BIN_DIR) + "/";
     environment.desktopFolder = dir.File("Desktop");
     environment.versionText = "1.3.2.0";
-    environment.openDocument = [this](const std::string& path) { opened.push_back(path); };
+    environment.openDocument = [this](const std::string& path, std::function<void()> failed) {
+      opened.push_back(path);
+      if (openFails && failed) failed();
+    };
     environment.showGoodsWindow = [this](TForm_shangpin& window) {
       ++goodsWindowsShown;
       if (onGoodsWindow) onGoodsWindow(window);
@@ -75,6 +78,7 @@ class MainFormTest : public ::testing::Test {
   TMainFormEnvironment environment;
   TScriptedDialogs dialogs;
   std::vector<std::string> opened;
+  bool openFails = false;  // the desktop has no program for the file
   int goodsWindowsShown = 0;
   std::function<void(TForm_shangpin&)> onGoodsWindow;
   std::unique_ptr<TmainForm> form;
