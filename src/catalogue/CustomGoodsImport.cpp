@@ -53,6 +53,7 @@ bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
   std::optional<TCatalogueTransaction> transaction;
   try {
     transaction.emplace(db_);
+    UsePrivateStaging(db_);
     db_.Execute(sql::kDeleteStaged);
     records_.reserve(file->records.size());
     for (auto& record : file->records) {
@@ -75,8 +76,15 @@ bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
   return true;
 }
 
+void UsePrivateStaging(TCatalogueDb& db) {
+  db.Execute(sql::kCreatePrivateStaging);
+  db.Execute(sql::kIndexPrivateStaging);
+}
+
 void SaveStagedGoods(TCatalogueDb& db, bool replace) {
   TCatalogueTransaction transaction(db);
+  // A connection that staged nothing saves nothing, never the file's shared staging table.
+  UsePrivateStaging(db);
   if (replace) db.Execute(sql::kDeleteReplaced);
   db.Execute(sql::kInsertNew);
   transaction.Commit();

@@ -22,10 +22,11 @@ class TCustomGoodsImport {
   // `catalogue` is the path of data.dll; the import opens a connection of its own.
   TCustomGoodsImport(std::string catalogue, TUserDialogs& dialogs);
 
-  // Reads the file: false when it is no custom-goods file (the person has been told). A file
-  // that cannot be read throws EInOutError. When a statement fails while staging, the records
-  // staged before it stay staged, the list holds the records read so far and StagingError() has
-  // the database's message; the load still counts as accepted.
+  // Reads the file into this connection's own staging table: false when it is no custom-goods
+  // file (the person has been told). A file that cannot be read throws EInOutError. When a
+  // statement fails while staging, the records staged before it stay staged, the list holds the
+  // records read so far and StagingError() has the database's message; the load still counts as
+  // accepted.
   bool LoadCustomGoods(const std::string& path);
 
   const std::string& FileName() const { return path_; }
@@ -43,6 +44,9 @@ class TCustomGoodsImport {
   // changes nothing in the catalogue.
   bool SaveToCatalogue();
 
+  // The connection the records are staged on; its staging table is its own.
+  TCatalogueDb& Connection() { return db_; }
+
  private:
   TCatalogueDb db_;
   TUserDialogs& dialogs_;
@@ -51,8 +55,12 @@ class TCustomGoodsImport {
   std::optional<std::string> stagingError_;
 };
 
-// Saves the staged goods into the catalogue (replacing goods of the same trimmed name when
-// `replace`), in one transaction.
+// Points the connection's statements 1 to 4 at a staging table private to it (made when missing,
+// with the columns of the file's ls_qyspbm).
+void UsePrivateStaging(TCatalogueDb& db);
+
+// Saves the goods staged on this connection into the catalogue (replacing goods of the same
+// trimmed name when `replace`), in one transaction.
 void SaveStagedGoods(TCatalogueDb& db, bool replace);
 
 }  // namespace vantrel
