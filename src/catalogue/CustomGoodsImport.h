@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueDb.h"
+#include "catalogue/CustomGoodsFile.h"
 #include "invoice/UserDialogs.h"
 
 namespace vantrel {
@@ -23,10 +24,11 @@ class TCustomGoodsImport {
   TCustomGoodsImport(std::string catalogue, TUserDialogs& dialogs);
 
   // Reads the file into this connection's own staging table: false when it is no custom-goods
-  // file (the person has been told). A file that cannot be read throws EInOutError. When a
-  // statement fails while staging, the records staged before it stay staged, the list holds the
-  // records read so far and StagingError() has the database's message; the load still counts as
-  // accepted.
+  // file (the person has been told) or when the person chose not to go on after the question
+  // about doubtful classification codes. Records without a name are skipped and the person is
+  // told which. A file that cannot be read throws EInOutError. When a statement fails while
+  // staging, the records staged before it stay staged, the list holds the records read so far
+  // and StagingError() has the database's message; the load still counts as accepted.
   bool LoadCustomGoods(const std::string& path);
 
   const std::string& FileName() const { return path_; }
@@ -48,10 +50,16 @@ class TCustomGoodsImport {
   TCatalogueDb& Connection() { return db_; }
 
  private:
+  // Stages the records at the positions `named`, moving them into the list.
+  void Stage(TCustomGoodsFile& file, const std::vector<size_t>& named);
+  // Asks about doubtful classification codes; false when the person does not go on.
+  bool CodesAccepted();
+
   TCatalogueDb db_;
   TUserDialogs& dialogs_;
   std::string path_;
   std::vector<std::vector<std::string>> records_;
+  std::vector<size_t> lines_;  // the line in the file of each record
   std::optional<std::string> stagingError_;
 };
 
