@@ -154,10 +154,10 @@ BENCHMARK(BM_CustomGoodsLoad)->Unit(benchmark::kMillisecond);
 void BM_CustomGoodsSaveTwice(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    TCatalogueDb db(Catalogue());
-    db.Execute("delete from qyspbm");
     TScriptedDialogs dialogs;
     TCustomGoodsImport goods(Catalogue(), dialogs);
+    TCatalogueDb& db = goods.Connection();  // the goods are staged on this connection only
+    db.Execute("delete from qyspbm");
     goods.LoadCustomGoods(GoodsFile());
     state.ResumeTiming();
     SaveStagedGoods(db, true);

@@ -1,5 +1,6 @@
 // vantrel-cli goods: loads a custom-goods file into the catalogue, as the custom-goods window
-// does when the person saves.
+// does when the person saves. Doubtful classification codes are printed as the window's question
+// and answered Yes, unless --strict answers No: then the run stops with nothing saved.
 
 #include <cstdio>
 
@@ -12,12 +13,16 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "goods GOODSFILE [--keep-existing] [--strict] [--catalogue FILE]";
+
 int RunGoods(const std::vector<std::string>& args) {
   std::string file, catalogue;
-  bool keepExisting = false;
+  bool keepExisting = false, strict = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--keep-existing") {
       keepExisting = true;
+    } else if (args[i] == "--strict") {
+      strict = true;
     } else if (args[i] == "--catalogue") {
       if (!TakeValue(args, i, catalogue)) return kExitUsage;
     } else if (args[i].starts_with("-") || !file.empty()) {
@@ -28,7 +33,7 @@ int RunGoods(const std::vector<std::string>& args) {
     }
   }
   if (file.empty()) {
-    std::fputs("usage: vantrel-cli goods GOODSFILE [--keep-existing] [--catalogue FILE]\n", stderr);
+    std::fprintf(stderr, "usage: vantrel-cli %s\n", kUsage);
     return kExitUsage;
   }
   if (catalogue.empty()) catalogue = DefaultCataloguePath();
@@ -39,6 +44,7 @@ int RunGoods(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   TCliDialogs dialogs;
+  dialogs.answers[TQuestion::SaveGoodsWithCodeProblems] = !strict;
   TCustomGoodsImport goods(catalogue, dialogs);
   if (!goods.LoadCustomGoods(file)) return kExitStopped;
   if (goods.StagingError()) {
@@ -56,11 +62,11 @@ const char* const kGoodsHelp =
     "\n"
     "  --keep-existing   keep goods already in the catalogue under the same name (default:\n"
     "                    replace them)\n"
+    "  --strict          stop without saving when a classification code is not 19 digits or not\n"
+    "                    in the classification table (default: warn and save)\n"
     "  --catalogue FILE  the catalogue (default: the data.dll the window uses)\n";
 
-const TCliCommandRegistrar registrar({"goods",
-                                      "goods GOODSFILE [--keep-existing] [--catalogue FILE]",
-                                      RunGoods, kGoodsHelp});
+const TCliCommandRegistrar registrar({"goods", kUsage, RunGoods, kGoodsHelp});
 
 }  // namespace
 }  // namespace vantrel::cli

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <string>
 
-#include "invoice/UserDialogs.h"
 #include "catalogue/CustomGoodsImport.h"
+#include "invoice/UserDialogs.h"
 
 class QCheckBox;
 class QPushButton;
@@ -23,9 +23,11 @@ class TForm_shangpin : public QDialog {
   static constexpr int kClientWidth = 786;
   static constexpr int kClientHeight = 440;
 
-  // Reads the file at `path` into the staging table of the catalogue at `catalogue`. A file that
-  // cannot be read throws EInOutError; a file that is no custom-goods file has been reported and
-  // leaves FileAccepted() false. A database failure while staging is reported here and the
+  // Reads the file at `path` into the window's own staging table on the catalogue at
+  // `catalogue`, which holds the records while the person looks at them. A file that cannot be
+  // read throws EInOutError; a file that is no custom-goods file has been reported, and a file
+  // whose doubtful classification codes the person chose not to go on with was asked about:
+  // both leave FileAccepted() false. A database failure while staging is reported here and the
   // window still lists what was read.
   TForm_shangpin(const std::string& path, const std::string& catalogue, TUserDialogs& dialogs,
                  QWidget* parent = nullptr);

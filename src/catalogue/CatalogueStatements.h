@@ -12,6 +12,15 @@ inline constexpr std::array<const char*, 17> kGoodsColumns = {
     "BM",   "MC",      "JM",     "SPSM",     "SL",       "GGXH",   "JLDW",  "DJ",   "HSJBZ",
     "YCBZ", "ZWHZYQT", "SSFLBM", "SFXSYHZC", "SSFLBMMC", "SYZCLX", "LSLBS", "BMBBH"};
 
+// Each connection stages into a table of its own: a temporary ls_qyspbm with the columns of the
+// file's. Unqualified names find the temporary table first, so statements 1 to 4 run on this
+// connection's records, another process staging its file meanwhile cannot change what this one
+// saves, and the file's ls_qyspbm stays as other versions of the program left it.
+inline constexpr const char* kCreatePrivateStaging =
+    "create temp table if not exists ls_qyspbm as select * from main.ls_qyspbm where 0";
+inline constexpr const char* kIndexPrivateStaging =
+    "create index if not exists temp.ls_qyspbm_trim_mc on ls_qyspbm(trim(MC))";
+
 // 1: empty the staging table.
 inline constexpr const char* kDeleteStaged = "delete from ls_qyspbm";
 

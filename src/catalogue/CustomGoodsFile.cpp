@@ -46,13 +46,15 @@ bool IsBlank(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string> CustomGoodsLines(std::string_view text) {
+std::vector<TCustomGoodsLine> NumberedCustomGoodsLines(std::string_view text) {
   if (size_t eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
-  std::vector<std::string> lines;
+  std::vector<TCustomGoodsLine> lines;
   std::string line;
+  size_t number = 1;
   auto finish = [&] {
-    if (!IsBlank(line)) lines.push_back(line);
+    if (!IsBlank(line)) lines.push_back({number, line});
     line.clear();
+    ++number;
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
@@ -69,6 +71,12 @@ std::vector<std::string> CustomGoodsLines(std::string_view text) {
     }
   }
   finish();
+  return lines;
+}
+
+std::vector<std::string> CustomGoodsLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (auto& line : NumberedCustomGoodsLines(text)) lines.push_back(std::move(line.text));
   return lines;
 }
 
@@ -125,13 +133,15 @@ std::vector<std::string> SplitCustomGoodsRecord(std::string_view line, std::stri
 }
 
 std::optional<TCustomGoodsFile> ParseCustomGoods(std::string_view utf8) {
-  const std::vector<std::string> lines = CustomGoodsLines(utf8);
-  if (lines.empty() || lines[0].find(kHeaderMarker) == std::string::npos) return std::nullopt;
+  const std::vector<TCustomGoodsLine> lines = NumberedCustomGoodsLines(utf8);
+  if (lines.empty() || lines[0].text.find(kHeaderMarker) == std::string::npos) return std::nullopt;
   TCustomGoodsFile file;
-  file.separator = CustomGoodsSeparator(lines[0]);
+  file.separator = CustomGoodsSeparator(lines[0].text);
   if (file.separator.empty()) return std::nullopt;
-  for (size_t i = 3; i < lines.size(); ++i)
-    file.records.push_back(SplitCustomGoodsRecord(lines[i], file.separator));
+  for (size_t i = 3; i < lines.size(); ++i) {
+    file.records.push_back(SplitCustomGoodsRecord(lines[i].text, file.separator));
+    file.lines.push_back(lines[i].number);
+  }
   return file;
 }
 

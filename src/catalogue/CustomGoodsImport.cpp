@@ -3,7 +3,7 @@
 #include "base/FileIO.h"
 #include "base/TextCodec.h"
 #include "catalogue/CatalogueStatements.h"
-#include "catalogue/CustomGoodsFile.h"
+#include "catalogue/CustomGoodsChecks.h"
 
 namespace vantrel {
 namespace {
@@ -40,6 +40,7 @@ std::string TCustomGoodsImport::Caption() const {
 bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
   path_ = path;
   records_.clear();
+  lines_.clear();
   stagingError_.reset();
   // The file is GBK; it is decoded first and then walked by characters, so a one-byte separator
   // never matches half of a Chinese character.
@@ -48,15 +49,32 @@ bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
     dialogs_.Plain(kBadFile);
     return false;
   }
+  // Records without a name are left out: nothing could find them by name, and each load would
+  // add them to the catalogue again.
+  std::vector<size_t> nameless;
+  std::vector<size_t> named;
+  for (size_t i = 0; i < file->records.size(); ++i)
+    (HasGoodsName(file->records[i]) ? named : nameless).push_back(i);
+  Stage(*file, named);
+  if (!nameless.empty()) {
+    for (size_t& i : nameless) i = file->lines[i];
+    dialogs_.Warning(NamelessRecordsMessage(nameless));
+  }
+  return CodesAccepted();
+}
+
+void TCustomGoodsImport::Stage(TCustomGoodsFile& file, const std::vector<size_t>& named) {
   // Staging runs in one transaction for speed; when a statement fails, what was staged before it
   // is committed all the same.
   std::optional<TCatalogueTransaction> transaction;
   try {
     transaction.emplace(db_);
+    UsePrivateStaging(db_);
     db_.Execute(sql::kDeleteStaged);
-    records_.reserve(file->records.size());
-    for (auto& record : file->records) {
-      records_.push_back(std::move(record));
+    records_.reserve(named.size());
+    for (size_t i : named) {
+      records_.push_back(std::move(file.records[i]));
+      lines_.push_back(file.lines[i]);
       const auto& fields = records_.back();
       std::vector<TDbValue> values(fields.begin(), fields.end());
       db_.Execute(sql::InsertStaged(static_cast<int>(fields.size())), values);
@@ -72,11 +90,30 @@ bool TCustomGoodsImport::LoadCustomGoods(const std::string& path) {
       }
     }
   }
-  return true;
+}
+
+bool TCustomGoodsImport::CodesAccepted() {
+  std::vector<TDoubtfulCode> doubtful;
+  try {
+    doubtful = DoubtfulCodes(db_, records_, lines_);
+  } catch (const ECatalogueError& e) {
+    // The catalogue cannot be read: reported like a failure while staging.
+    if (!stagingError_) stagingError_ = e.what();
+    return true;
+  }
+  return doubtful.empty() ||
+         dialogs_.Confirm(TQuestion::SaveGoodsWithCodeProblems, DoubtfulCodesQuestion(doubtful));
+}
+
+void UsePrivateStaging(TCatalogueDb& db) {
+  db.Execute(sql::kCreatePrivateStaging);
+  db.Execute(sql::kIndexPrivateStaging);
 }
 
 void SaveStagedGoods(TCatalogueDb& db, bool replace) {
   TCatalogueTransaction transaction(db);
+  // A connection that staged nothing saves nothing, never the file's shared staging table.
+  UsePrivateStaging(db);
   if (replace) db.Execute(sql::kDeleteReplaced);
   db.Execute(sql::kInsertNew);
   transaction.Commit();

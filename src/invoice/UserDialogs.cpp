@@ -10,6 +10,8 @@ const char* QuestionName(TQuestion question) {
       return "AssignCodes";
     case TQuestion::SaveCustomGoods:
       return "SaveCustomGoods";
+    case TQuestion::SaveGoodsWithCodeProblems:
+      return "SaveGoodsWithCodeProblems";
     case TQuestion::ExcelVersion:
       return "ExcelVersion";
   }

@@ -23,10 +23,11 @@ struct TFileDialogRequest {
 // Every question the program asks. A front end that answers on its own (the command-line tool,
 // scripted runs) chooses the answer by the question, never by its wording.
 enum class TQuestion {
-  AmountsIncludeTax,  // import: are the sales list's amounts tax-inclusive?
-  AssignCodes,        // code assignment: fill the codes from the custom-goods catalogue?
-  SaveCustomGoods,    // custom goods: save the listed goods to the catalogue?
-  ExcelVersion,       // template copy: is Excel 2007 or newer installed (.xlsx or .xls)?
+  AmountsIncludeTax,          // import: are the sales list's amounts tax-inclusive?
+  AssignCodes,                // code assignment: fill the codes from the custom-goods catalogue?
+  SaveCustomGoods,            // custom goods: save the listed goods to the catalogue?
+  SaveGoodsWithCodeProblems,  // custom goods: go on although some classification codes look wrong?
+  ExcelVersion,               // template copy: is Excel 2007 or newer installed (.xlsx or .xls)?
 };
 
 // The question's name in English ("AmountsIncludeTax", ...), for logs and test output.

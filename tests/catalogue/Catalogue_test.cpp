@@ -18,29 +18,11 @@ using test::TTempDir;
 constexpr const char* kBadFile =
     "plain: 文件格式不正确，请检查是否是开票软件中导出的自定义商品文件！";
 
+using test::CatalogueRows;
+using test::CustomGoodsText;
+
 std::string Gbk(const std::string& utf8) {
   return Utf8ToGbk(utf8).bytes;
-}
-
-// A custom-goods file in GBK with CR LF line ends.
-std::string GoodsFile(const std::vector<std::string>& records) {
-  std::string text = "{商品编码}\"~~\"\r\n// 文件说明\r\n// 编码~~名称\r\n";
-  for (const auto& r : records) text += r + "\r\n";
-  return Gbk(text);
-}
-
-std::vector<std::string> CatalogueRows(TCatalogueDb& db) {
-  std::vector<std::string> rows;
-  const auto result = db.Query("select BM, MC, SL, SSFLBM from qyspbm order by rowid");
-  for (const auto& r : result.rows) {
-    std::string line;
-    for (const auto& v : r) {
-      if (!line.empty()) line += '|';
-      line += v.value_or("NULL");
-    }
-    rows.push_back(line);
-  }
-  return rows;
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -52,7 +34,7 @@ class CatalogueTest : public ::testing::Test {
   // Loads and saves one file as the custom-goods window does.
   void LoadAndSave(const std::vector<std::string>& records, bool replace) {
     TCustomGoodsImport goods(catalogue, dialogs);
-    ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("goods.txt", GoodsFile(records))));
+    ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("goods.txt", CustomGoodsText(records))));
     ASSERT_FALSE(goods.StagingError()) << *goods.StagingError();
     goods.replaceSameName = replace;
     dialogs.confirmAnswers.push_back(true);
@@ -63,14 +45,14 @@ class CatalogueTest : public ::testing::Test {
 TEST_F(CatalogueTest, LoadStagesRecordsWithNullForMissingFields) {
   TCustomGoodsImport goods(catalogue, dialogs);
   const std::string path =
-      dir.Write("goods.txt", GoodsFile({"0001~~螺纹钢~~LWG~~~~0.13~~HRB400~~吨",
-                                        "0002~~\"电缆~~铜芯\"", "0003~~O'Brien's 茶"}));
+      dir.Write("goods.txt", CustomGoodsText({"0001~~螺纹钢~~LWG~~~~0.13~~HRB400~~吨",
+                                              "0002~~\"电缆~~铜芯\"", "0003~~O'Brien's 茶"}));
   ASSERT_TRUE(goods.LoadCustomGoods(path));
   EXPECT_EQ(goods.Caption(), "导入商品编码文件：" + path);
   ASSERT_EQ(goods.Records().size(), 3u);
   EXPECT_EQ(goods.Records()[1], (std::vector<std::string>{"0002", "电缆~~铜芯"}));
-  TCatalogueDb db(catalogue);
-  const auto staged = db.Query("select BM, MC, SPSM, SL, JLDW, DJ from ls_qyspbm order by BM");
+  const auto staged =
+      goods.Connection().Query("select BM, MC, SPSM, SL, JLDW, DJ from ls_qyspbm order by BM");
   ASSERT_EQ(staged.rows.size(), 3u);
   EXPECT_EQ(staged.Value(0, "SPSM"), "");  // an empty field is empty text
   EXPECT_EQ(staged.Value(0, "SL"), "0.13");
@@ -81,9 +63,8 @@ TEST_F(CatalogueTest, LoadStagesRecordsWithNullForMissingFields) {
 }
 
 TEST_F(CatalogueTest, RejectedFilesLeaveTheStagingTableAlone) {
-  LoadAndSave({"0001~~甲~~~~~~0.13"}, true);
-  dialogs.calls.clear();
   TCustomGoodsImport goods(catalogue, dialogs);
+  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("good.txt", CustomGoodsText({"0001~~甲"}))));
   // No header marker; UTF-8 text read as GBK (the marker does not survive); an empty file.
   for (const std::string& bytes :
        {Gbk("编码~~名称\r\n1~~甲\r\n"), std::string("{商品编码}\"~~\"\r\nx\r\ny\r\n1~~甲\r\n"),
@@ -91,34 +72,36 @@ TEST_F(CatalogueTest, RejectedFilesLeaveTheStagingTableAlone) {
     EXPECT_FALSE(goods.LoadCustomGoods(dir.Write("bad.txt", bytes)));
   }
   EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{kBadFile, kBadFile, kBadFile}));
-  TCatalogueDb db(catalogue);
-  EXPECT_EQ(db.Query("select * from ls_qyspbm").rows.size(), 1u);
+  EXPECT_EQ(goods.Connection().Query("select * from ls_qyspbm").rows.size(), 1u);
   EXPECT_THROW(goods.LoadCustomGoods(dir.File("missing.txt")), EInOutError);
 }
 
 TEST_F(CatalogueTest, SavingWithAndWithoutReplacementTwice) {
   TCatalogueDb db(catalogue);
   test::AddGoods(db, {{"BM", "0009"}, {"MC", " 甲 "}, {"SL", "0.09"}, {"SSFLBM", "old"}});
-  const std::vector<std::string> file = {"0001~~甲~~~~~~0.13~~~~~~~~~~~~~~new",
-                                         "0002~~乙~~~~~~0.13~~~~~~~~~~~~~~b",
-                                         "0003~~乙~~~~~~0.06~~~~~~~~~~~~~~b2"};
+  const std::string kNew = "1080207050000000000", kB = "1090409000000000000",
+                    kB2 = "3040304010000000000";
+  const std::vector<std::string> file = {"0001~~甲~~~~~~0.13~~~~~~~~~~~~~~" + kNew,
+                                         "0002~~乙~~~~~~0.13~~~~~~~~~~~~~~" + kB,
+                                         "0003~~乙~~~~~~0.06~~~~~~~~~~~~~~" + kB2};
   // Without replacement the old 甲 stays and the staged 甲 is not added; both 乙 arrive.
   LoadAndSave(file, false);
-  EXPECT_EQ(CatalogueRows(db),
-            (std::vector<std::string>{"0009| 甲 |0.09|old", "0002|乙|0.13|b", "0003|乙|0.06|b2"}));
+  EXPECT_EQ(CatalogueRows(db), (std::vector<std::string>{"0009| 甲 |0.09|old", "0002|乙|0.13|" + kB,
+                                                         "0003|乙|0.06|" + kB2}));
   LoadAndSave(file, false);  // the second save adds nothing
   EXPECT_EQ(CatalogueRows(db).size(), 3u);
   // With replacement every staged name replaces the rows of the same trimmed name.
   LoadAndSave(file, true);
   LoadAndSave(file, true);
   EXPECT_EQ(CatalogueRows(db),
-            (std::vector<std::string>{"0001|甲|0.13|new", "0002|乙|0.13|b", "0003|乙|0.06|b2"}));
+            (std::vector<std::string>{"0001|甲|0.13|" + kNew, "0002|乙|0.13|" + kB,
+                                      "0003|乙|0.06|" + kB2}));
   EXPECT_EQ(dialogs.Messages().back(), "plain: 保存成功!");
 }
 
 TEST_F(CatalogueTest, SavingAsksFirst) {
   TCustomGoodsImport goods(catalogue, dialogs);
-  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~甲~~~~~~0.13"}))));
+  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", CustomGoodsText({"1~~甲~~~~~~0.13"}))));
   dialogs.confirmAnswers.push_back(false);
   EXPECT_FALSE(goods.SaveToCatalogue());
   EXPECT_EQ(dialogs.Messages(),
@@ -132,7 +115,7 @@ TEST_F(CatalogueTest, AFailingSaveChangesNothing) {
   TCatalogueDb db(catalogue);
   test::AddGoods(db, {{"BM", "1"}, {"MC", "甲"}, {"SL", "0.13"}});
   TCustomGoodsImport goods(catalogue, dialogs);
-  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"2~~甲~~~~~~0.13"}))));
+  ASSERT_TRUE(goods.LoadCustomGoods(dir.Write("g.txt", CustomGoodsText({"2~~甲~~~~~~0.13"}))));
   // Statement 4 fails once statement 3 has run: the delete must not survive.
   db.Execute(
       "create trigger no_insert before insert on qyspbm begin select raise(abort, 'blocked'); end");
@@ -143,13 +126,14 @@ TEST_F(CatalogueTest, AFailingSaveChangesNothing) {
 }
 
 TEST_F(CatalogueTest, AFailingStageKeepsWhatWasStagedBefore) {
-  TCatalogueDb db(catalogue);
-  db.Execute(
-      "create trigger stop_at_3 before insert on ls_qyspbm when new.BM = '3' "
-      "begin select raise(abort, 'staging blocked'); end");
   TCustomGoodsImport goods(catalogue, dialogs);
+  TCatalogueDb& db = goods.Connection();
+  UsePrivateStaging(db);
+  db.Execute(
+      "create temp trigger stop_at_3 before insert on ls_qyspbm when new.BM = '3' "
+      "begin select raise(abort, 'staging blocked'); end");
   ASSERT_TRUE(
-      goods.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~a", "2~~b", "3~~c", "4~~d"}))));
+      goods.LoadCustomGoods(dir.Write("g.txt", CustomGoodsText({"1~~a", "2~~b", "3~~c", "4~~d"}))));
   ASSERT_TRUE(goods.StagingError());
   EXPECT_EQ(*goods.StagingError(), "staging blocked");
   EXPECT_EQ(goods.Records().size(), 3u);
@@ -158,7 +142,7 @@ TEST_F(CatalogueTest, AFailingStageKeepsWhatWasStagedBefore) {
 
 TEST_F(CatalogueTest, MissingReadOnlyOrCorruptCatalogues) {
   TCustomGoodsImport missing(dir.File("none.dll"), dialogs);
-  EXPECT_TRUE(missing.LoadCustomGoods(dir.Write("g.txt", GoodsFile({"1~~a"}))));
+  EXPECT_TRUE(missing.LoadCustomGoods(dir.Write("g.txt", CustomGoodsText({"1~~a"}))));
   ASSERT_TRUE(missing.StagingError());
   EXPECT_NE(missing.StagingError()->find("unable to open database file"), std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("none.dll")));  // never created

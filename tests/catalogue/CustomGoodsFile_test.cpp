@@ -80,6 +80,7 @@ TEST(CustomGoodsFile, HeaderRulesDecideAcceptance) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->separator, "~~");
   EXPECT_EQ(file->records, (std::vector<Fields>{{"1", "甲"}, {"2", "乙"}}));
+  EXPECT_EQ(file->lines, (std::vector<size_t>{7, 8}));  // as an editor counts them
   // Header and two lines only: accepted, no records.
   file = ParseCustomGoods("{商品编码}\"~~\"\nx\ny\n");
   ASSERT_TRUE(file);

@@ -62,5 +62,37 @@ TEST(GoodsCommand, RejectedFilesAndBrokenCatalogues) {
   EXPECT_EQ(RunCli({"catalogue", "--bogus"}).exitCode, 2);
 }
 
+// A file cut inside its last record: the shortened code is printed as a question, answered Yes,
+// unless --strict stops the run before anything is saved. A record without a name is skipped.
+TEST(GoodsCommand, DoubtfulCodesAreShownAndStrictStops) {
+  TTempDir dir;
+  const std::string catalogue = CopyCatalogue(dir);
+  const std::string cut = dir.Write(
+      "cut.txt",
+      Utf8ToGbk(
+          "{商品编码}\"~~\"\r\n// 格式\r\n// 说明\r\n"
+          "0001~~螺纹钢~~LWG~~~~0.13~~HRB400~~吨~~4200~~N~~N~~N~~1080207050000000000~~N~~钢筋\r\n"
+          "0009~~\r\n"
+          "0002~~电缆~~DL~~~~0.13~~YJV~~米~~18.5~~Y~~N~~N~~10802070")
+          .bytes);
+  const std::string warnings =
+      "[warning] 自定义商品文件第5行共1条商品没有【商品名称】，已跳过，未导入。\n"
+      "[confirm] 以下商品的【税收分类编码】不是19位数字，或不在税收分类编码表中：\\r\\n"
+      "第6行“电缆”：10802070\\r\\n\\r\\n是否继续导入？\n";
+
+  auto r = RunCli({"goods", cut, "--strict", "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, warnings);
+  EXPECT_EQ(RunCli({"catalogue", "--catalogue", catalogue}).out, "");
+
+  r = RunCli({"goods", cut, "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            warnings + "[confirm] 将表中的这些商品名单保存到自定义商品库？\n[plain] 保存成功!\n");
+  r = RunCli({"catalogue", "--catalogue", catalogue});
+  EXPECT_NE(r.out.find("\t电缆\t10802070\t"), std::string::npos) << r.out;
+  EXPECT_NE(RunCli({"goods"}).err.find("[--strict]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "invoice/ScriptedDialogs.h"
 #include "base/TextCodec.h"
 #include "catalogue/CatalogueDb.h"
 #include "desktop/CustomGoodsWindow.h"
+#include "invoice/ScriptedDialogs.h"
 #include "support/Catalogue.h"
 #include "support/TempDir.h"
 
@@ -154,6 +154,36 @@ TEST_F(FormShangpinTest, CancelLeavesTheCatalogueAndAFailingSaveKeepsTheWindowOp
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].kind, TDialogKind::Error);
   EXPECT_NE(dialogs.calls[1].text.find("qyspbm"), std::string::npos);
+}
+
+// Line 5 (the blank second line counts) has no name and is left out; line 6's code is cut short.
+// Declining the question discards the window; going on lists the named records only.
+TEST_F(FormShangpinTest, NamelessRecordsAndDoubtfulCodesAreToldBeforeTheWindowShows) {
+  const std::string path =
+      Goods("0001~~~~~~~~0.13\r\n0002~~电缆~~~~~~0.13~~~~~~~~~~~~~~10904090\r\n");
+  const std::vector<std::string> told = {
+      "warning: 自定义商品文件第5行共1条商品没有【商品名称】，已跳过，未导入。",
+      "confirm: 以下商品的【税收分类编码】不是19位数字，或不在税收分类编码表中：\r\n"
+      "第6行“电缆”：10904090\r\n\r\n是否继续导入？"};
+  dialogs.confirmAnswers = {false};
+  {
+    TForm_shangpin declined(path, catalogue, dialogs);
+    EXPECT_FALSE(declined.FileAccepted());
+  }
+  EXPECT_EQ(dialogs.Messages(), told);
+  EXPECT_EQ(dialogs.Questions(), std::vector<TQuestion>{TQuestion::SaveGoodsWithCodeProblems});
+
+  dialogs.calls.clear();
+  dialogs.confirmAnswers = {true};
+  TForm_shangpin window(path, catalogue, dialogs);
+  ASSERT_TRUE(window.FileAccepted());
+  EXPECT_EQ(dialogs.Messages(), told);
+  const QAbstractItemModel* model = window.findChild<QTableView*>("Grid_SP")->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->index(0, 1).data().toString(), "电缆");
+  dialogs.confirmAnswers = {true};
+  window.Btn_SaveClick();
+  EXPECT_EQ(CatalogueGoods(), std::vector<std::string>{"电缆=10904090"});
 }
 
 TEST_F(FormShangpinTest, StagingFailureIsReportedAndTheRecordsAreStillListed) {
