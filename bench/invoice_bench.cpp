@@ -29,13 +29,17 @@ using namespace vantrel;
 
 constexpr int kGoods = 20000;
 
-// The peak resident memory of the process so far, in MiB.
-double PeakMiB() {
+// A memory figure of the process from /proc/self/status ("VmHWM:" the peak since the last reset,
+// "VmRSS:" the resident memory now), in MiB.
+double MemoryMiB(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(6)) / 1024;
   return 0;
+}
+double PeakMiB() {
+  return MemoryMiB("VmHWM:");
 }
 
 // Starts a new measurement of the peak.
@@ -96,22 +100,25 @@ TSalesListReaders Readers(const TSalesList& list) {
 }
 
 // The import of state.range(0) lines; "peak MiB" is the peak while importing, the sales list
-// in the reader's worksheet included.
+// in the reader's worksheet included, and "lines MiB" what the imported line table holds.
 void BM_ImportLines(benchmark::State& state) {
   const TSalesList list(static_cast<int>(state.range(0)));
   TCatalogueDb db(Catalogue());
-  double peak = 0;
+  double peak = 0, lines = 0;
   for (auto _ : state) {
     TInvoiceSheet sheet;
     TScriptedDialogs dialogs;
     dialogs.fileAnswers.push_back(std::string("/tmp/sales.xlsx"));
     dialogs.confirmAnswers.push_back(true);
     ResetPeak();
+    const double before = MemoryMiB("VmRSS:");
     TSalesListImport import(sheet, dialogs, db, Readers(list));
     if (import.ImportSalesList("/tmp/") != TImportResult::Completed) state.SkipWithError("import");
     peak = std::max(peak, PeakMiB());
+    lines = std::max(lines, MemoryMiB("VmRSS:") - before);
   }
   state.counters["peak MiB"] = peak;
+  state.counters["lines MiB"] = lines;
 }
 BENCHMARK(BM_ImportLines)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
