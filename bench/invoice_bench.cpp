@@ -1,11 +1,14 @@
-// The invoice road at scale: importing a 10,000-line sales list (the line loop with its code-name
-// lookups in the catalogue), exporting it as an invoice file, and loading and saving a
-// 20,000-record custom-goods file (parsing, staging, saving twice). Each step is timed on its own
-// so the time splits into reading, database and XML.
+// The invoice road at scale: importing a sales list of 10,000, 100,000 and a million lines (the
+// line loop with its code-name lookups in the catalogue), exporting it as an invoice file, and
+// loading and saving a 20,000-record custom-goods file (parsing, staging, saving twice). Each step
+// is timed on its own so the time splits into reading, database and XML; the line counts show
+// whether the import and the export grow linearly, and the counters give the peak memory.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,8 +27,25 @@ namespace {
 
 using namespace vantrel;
 
-constexpr int kLines = 10000;
 constexpr int kGoods = 20000;
+
+// A memory figure of the process from /proc/self/status ("VmHWM:" the peak since the last reset,
+// "VmRSS:" the resident memory now), in MiB.
+double MemoryMiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+double PeakMiB() {
+  return MemoryMiB("VmHWM:");
+}
+
+// Starts a new measurement of the peak.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::string TempFolder() {
   static const std::string folder = [] {
@@ -47,16 +67,16 @@ std::string Catalogue() {
   return path;
 }
 
-// A sales list of kLines lines in the reader's worksheet, every line with a code.
+// A sales list of `lines` lines in the reader's worksheet, every line with a code.
 struct TSalesList {
   TSharedStringTable strings;
   TWorksheetData sheet{0, 1, &strings};
-  TSalesList() {
+  explicit TSalesList(int lines) {
     const char* head[] = {"商品名称", "规格型号", "计量单位",     "数量",      "单价",
                           "金额",     "税率",     "税收分类编码", "企业自编码"};
     for (int c = 0; c < 9; ++c) sheet.Cells().StoreString(c, 0, head[c], 0);
     const char* codes[] = {"1080207050000000000", "1090409000000000000", "3040304010000000000"};
-    for (int r = 1; r <= kLines; ++r) {
+    for (int r = 1; r <= lines; ++r) {
       auto& cells = sheet.Cells();
       cells.StoreString(0, r, "商品" + std::to_string(r), 0);
       cells.StoreString(1, r, "规格" + std::to_string(r % 17), 0);
@@ -71,45 +91,63 @@ struct TSalesList {
   }
 };
 
+TSalesListReaders Readers(const TSalesList& list) {
+  TSalesListReaders readers;
+  readers.component = [&list](const std::string&) {
+    return std::make_unique<TWorksheetSheet>(list.sheet);
+  };
+  return readers;
+}
+
+// The import of state.range(0) lines; "peak MiB" is the peak while importing, the sales list
+// in the reader's worksheet included, and "lines MiB" what the imported line table holds.
 void BM_ImportLines(benchmark::State& state) {
-  TSalesList list;
+  const TSalesList list(static_cast<int>(state.range(0)));
   TCatalogueDb db(Catalogue());
-  TInvoiceSheet sheet;
+  double peak = 0, lines = 0;
   for (auto _ : state) {
+    TInvoiceSheet sheet;
     TScriptedDialogs dialogs;
     dialogs.fileAnswers.push_back(std::string("/tmp/sales.xlsx"));
     dialogs.confirmAnswers.push_back(true);
-    TSalesListReaders readers;
-    readers.component = [&](const std::string&) {
-      return std::make_unique<TWorksheetSheet>(list.sheet);
-    };
-    TSalesListImport import(sheet, dialogs, db, readers);
+    ResetPeak();
+    const double before = MemoryMiB("VmRSS:");
+    TSalesListImport import(sheet, dialogs, db, Readers(list));
     if (import.ImportSalesList("/tmp/") != TImportResult::Completed) state.SkipWithError("import");
+    peak = std::max(peak, PeakMiB());
+    lines = std::max(lines, MemoryMiB("VmRSS:") - before);
   }
-  state.counters["lines"] = sheet.LineTable.RowCount();
+  state.counters["peak MiB"] = peak;
+  state.counters["lines MiB"] = lines;
 }
-BENCHMARK(BM_ImportLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLines)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The export of an imported list of state.range(0) lines; "export MiB" is how far the peak rose
+// above what the imported sheet already held.
 void BM_ExportLines(benchmark::State& state) {
-  TSalesList list;
-  TCatalogueDb db(Catalogue());
   TInvoiceSheet sheet;
-  TScriptedDialogs dialogs;
-  dialogs.fileAnswers.push_back(std::string("/tmp/sales.xlsx"));
-  dialogs.confirmAnswers.push_back(true);
-  TSalesListReaders readers;
-  readers.component = [&](const std::string&) {
-    return std::make_unique<TWorksheetSheet>(list.sheet);
-  };
-  TSalesListImport(sheet, dialogs, db, readers).ImportSalesList("/tmp/");
+  TCatalogueDb db(Catalogue());
+  {
+    const TSalesList list(static_cast<int>(state.range(0)));
+    TScriptedDialogs dialogs;
+    dialogs.fileAnswers.push_back(std::string("/tmp/sales.xlsx"));
+    dialogs.confirmAnswers.push_back(true);
+    TSalesListImport(sheet, dialogs, db, Readers(list)).ImportSalesList("/tmp/");
+  }
   const std::string out = TempFolder() + "/invoice.xml";
+  TScriptedDialogs dialogs;
+  double growth = 0;
   for (auto _ : state) {
     dialogs.fileAnswers.push_back(out);
+    ResetPeak();
+    const double before = PeakMiB();
     if (!ExportInvoiceFile(sheet, dialogs, "/tmp/")) state.SkipWithError("export");
+    growth = std::max(growth, PeakMiB() - before);
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+  state.counters["export MiB"] = growth;
 }
-BENCHMARK(BM_ExportLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLines)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 std::string GoodsFile() {
   static const std::string path = [] {

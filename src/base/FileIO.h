@@ -2,6 +2,7 @@
 // Whole-file reading and safe whole-file writing, with the system's own reason in the message.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,8 +53,25 @@ class TInputFile {
 // The whole content of a regular file (see TInputFile).
 std::string ReadFileContents(const std::string& path);
 
-// Writes `bytes` to a new temporary file in the target's folder, flushes it to disk and renames it
-// over `path`: a failure leaves no half-written file and an existing file at `path` untouched.
+// Where a writer puts the bytes of a file, piece by piece. Write throws EInOutError (Write) when
+// the system refuses the bytes.
+class TFileSink {
+ public:
+  virtual ~TFileSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// Writes the file that `writer` produces and puts it in place of `path` only when the writer
+// returns true: a writer that returns false or throws leaves no file behind and an existing file at
+// `path` untouched (its exception passes on). Where the file system allows, the bytes go to an
+// unnamed file in the target's folder that gets a name only once it is complete and flushed to
+// disk, so not even a killed program leaves a partial file; elsewhere to a hidden temporary file
+// that is removed on failure. Either is then renamed over the target. A symbolic link at `path`
+// is followed: its target gets the new file and the link stays. True when the file was written.
+using TFileWriter = std::function<bool(TFileSink&)>;
+bool WriteFileAtomically(const std::string& path, const TFileWriter& writer);
+
+// The same for bytes at hand.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);

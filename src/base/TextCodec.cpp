@@ -205,11 +205,22 @@ std::string CodePageCharset(int codePage) {
   }
 }
 
-TGbkResult Utf8ToGbk(std::string_view utf8) {
-  TGbkResult result;
-  iconv_t cd = OpenIconv("GBK", "UTF-8");
-  result.bytes.reserve(utf8.size());
-  size_t pos = 0;
+TGbkEncoder::TGbkEncoder() : cd_(OpenIconv("GBK", "UTF-8")) {}
+
+TGbkEncoder::~TGbkEncoder() {
+  iconv_close(static_cast<iconv_t>(cd_));
+}
+
+std::optional<TUnencodable> TGbkEncoder::EncodeAppend(std::string_view utf8, std::string& out) {
+  const size_t start = out.size();
+  // GBK holds ASCII as it is; only other text needs the converter.
+  size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<uint8_t>(utf8[ascii]) < 0x80) ++ascii;
+  out.append(utf8.substr(0, ascii));
+  if (ascii == utf8.size()) return std::nullopt;
+  const auto cd = static_cast<iconv_t>(cd_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  size_t pos = ascii;
   char buf[1024];
   while (pos < utf8.size()) {
     char* in = const_cast<char*>(utf8.data()) + pos;
@@ -217,7 +228,7 @@ TGbkResult Utf8ToGbk(std::string_view utf8) {
     char* o = buf;
     size_t oLeft = sizeof buf;
     const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-    result.bytes.append(buf, static_cast<size_t>(o - buf));
+    out.append(buf, static_cast<size_t>(o - buf));
     pos = utf8.size() - inLeft;
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
       TUnencodable bad;
@@ -225,12 +236,18 @@ TGbkResult Utf8ToGbk(std::string_view utf8) {
       size_t i = pos;
       bad.character = NextCodePoint(utf8, i);
       bad.utf8 = std::string(utf8.substr(pos, i - pos));
-      result.failure = bad;
-      break;
+      out.resize(start);
+      return bad;
     }
   }
-  iconv_close(cd);
-  if (result.failure) result.bytes.clear();
+  return std::nullopt;
+}
+
+TGbkResult Utf8ToGbk(std::string_view utf8) {
+  TGbkResult result;
+  result.bytes.reserve(utf8.size());
+  TGbkEncoder encoder;
+  result.failure = encoder.EncodeAppend(utf8, result.bytes);
   return result;
 }
 

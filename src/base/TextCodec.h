@@ -54,6 +54,23 @@ struct TUnencodable {
   std::string utf8;        // and as UTF-8 text, for messages
 };
 
+// One converter from UTF-8 to GBK, reusable for many texts (the invoice file is encoded piece by
+// piece as it is written).
+class TGbkEncoder {
+ public:
+  TGbkEncoder();
+  ~TGbkEncoder();
+  TGbkEncoder(const TGbkEncoder&) = delete;
+  TGbkEncoder& operator=(const TGbkEncoder&) = delete;
+
+  // Appends the GBK bytes of `utf8` to `out`, or, at the first character GBK cannot hold, appends
+  // nothing at all and returns that character.
+  std::optional<TUnencodable> EncodeAppend(std::string_view utf8, std::string& out);
+
+ private:
+  void* cd_;
+};
+
 // UTF-8 to GBK. Returns the GBK bytes, or the first character GBK cannot hold.
 struct TGbkResult {
   std::string bytes;

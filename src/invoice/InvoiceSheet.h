@@ -75,6 +75,9 @@ class TInvoiceSheet {
 
   // True when the amounts of the imported sales list include tax.
   bool TaxInclusive = true;
+  // True once an import has read its whole list; cleared when the next import starts. Lines left
+  // by an import that stopped (a damaged file, a row error) are shown but never exported.
+  bool importEndedNormally = false;
 
   // The invoice limit list: the selected entry (0 to 4, -1 for none).
   static constexpr int kLimitEntryCount = 5;

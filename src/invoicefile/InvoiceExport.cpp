@@ -1,13 +1,11 @@
 #include "invoicefile/InvoiceExport.h"
 
-#include <algorithm>
-
 #include "base/Errors.h"
 #include "base/FileIO.h"
 #include "base/NumberText.h"
-#include "base/TextCodec.h"
 #include "base/TrimText.h"
 #include "base/Utf8.h"
+#include "invoicefile/InvoiceXmlWriter.h"
 
 namespace vantrel {
 namespace {
@@ -31,82 +29,68 @@ std::string InvoiceCode(std::string_view code) {
   return out;
 }
 
-std::string LineOrigin(int position) {
-  return "开票清单的第 " + std::to_string(position) + " 行";
-}
-
 }  // namespace
 
-TInvoiceDocument BuildInvoiceDocument(const TInvoiceSheet& sheet) {
-  TInvoiceDocument result;
-  TXmlDocument& doc = result.document.emplace("1.0", "GBK", "Kp");
-  TXmlElement& kp = doc.Root();
-  kp.Add("Version", "2.0");
-  TXmlElement& fpxx = kp.Add("Fpxx");
-  fpxx.Add("Zsl", "1");
-  TXmlElement& fp = fpxx.Add("Fpsj").Add("Fp");
-  fp.Add("Djh", "1");
-  fp.Add("Gfmc", sheet.buyerName, "购货单位名称");
-  fp.Add("Gfsh", sheet.buyerTaxId, "购货单位纳税人识别号");
-  fp.Add("Gfyhzh", sheet.buyerBankAccount, "购货单位开户行及账号");
-  fp.Add("Gfdzdh", sheet.buyerAddressPhone, "购货单位地址、电话");
-  fp.Add("Bz", "");
-  fp.Add("Fhr", sheet.reviewer, "复核人");
-  fp.Add("Skr", sheet.payee, "收款人");
-  fp.Add("Spbmbbh", sheet.codeVersion, "商品编码版本");
-  fp.Add("Hsbz", "0");
-  TXmlElement& spxx = fp.Add("Spxx");
+int WriteInvoiceFile(const TInvoiceSheet& sheet, TFileSink& sink) {
+  TInvoiceXmlWriter xml(sink);
+  xml.Open("Kp");
+  xml.Element("Version", "2.0");
+  xml.Open("Fpxx");
+  xml.Element("Zsl", "1");
+  xml.Open("Fpsj");
+  xml.Open("Fp");
+  xml.Element("Djh", "1");
+  xml.Element("Gfmc", sheet.buyerName, {"购货单位名称"});
+  xml.Element("Gfsh", sheet.buyerTaxId, {"购货单位纳税人识别号"});
+  xml.Element("Gfyhzh", sheet.buyerBankAccount, {"购货单位开户行及账号"});
+  xml.Element("Gfdzdh", sheet.buyerAddressPhone, {"购货单位地址、电话"});
+  xml.Element("Bz", "");
+  xml.Element("Fhr", sheet.reviewer, {"复核人"});
+  xml.Element("Skr", sheet.payee, {"收款人"});
+  xml.Element("Spbmbbh", sheet.codeVersion, {"商品编码版本"});
+  xml.Element("Hsbz", "0");
+  xml.Open("Spxx");
 
   const TGridTable& lines = sheet.LineTable;
   for (int row = 0; row < lines.RowCount(); ++row) {
     const int p = row + 1;
-    if (TrimView(Cell(sheet, row, lcName)).empty()) break;  // the list ends at a blank name
-    const std::string origin = LineOrigin(p);
-    TXmlElement& sph = spxx.Add("Sph");
-    sph.Add("Xh", std::to_string(p));
-    sph.Add("Spmc", Cell(sheet, row, lcName), origin);
-    sph.Add("Ggxh", Cell(sheet, row, lcSpec), origin);
-    sph.Add("Jldw", Cell(sheet, row, lcUnit), origin);
-    const long double rate = StrToExtended(Cell(sheet, row, lcRate));
+    const std::string name = Cell(sheet, row, lcName);
+    if (TrimView(name).empty()) break;  // the list ends at a blank name
+    const TTextOrigin origin{{}, p};
+    xml.Open("Sph");
+    xml.Element("Xh", std::to_string(p));
+    xml.Element("Spmc", name, origin);
+    xml.Element("Ggxh", Cell(sheet, row, lcSpec), origin);
+    xml.Element("Jldw", Cell(sheet, row, lcUnit), origin);
+    const std::string rateText = Cell(sheet, row, lcRate);
+    const long double rate = StrToExtended(rateText);
     const long double divisor = sheet.TaxInclusive ? 1 + rate : 1;
     if (HasValue(sheet, row, lcQuantity) && HasValue(sheet, row, lcPrice)) {
-      sph.Add("Sl", Cell(sheet, row, lcQuantity), origin);
-      sph.Add("Dj", ExtendedToText(StrToExtended(Cell(sheet, row, lcPrice)) / divisor));
+      xml.Element("Sl", Cell(sheet, row, lcQuantity), origin);
+      xml.Element("Dj", ExtendedToText(StrToExtended(Cell(sheet, row, lcPrice)) / divisor));
     } else {
-      sph.Add("Sl", "");
-      sph.Add("Dj", "");
+      xml.Element("Sl", "");
+      xml.Element("Dj", "");
     }
-    sph.Add("Je", ExtendedToText(StrToExtended(Cell(sheet, row, lcAmount)) / divisor));
-    sph.Add("Slv", Cell(sheet, row, lcRate), origin);
+    xml.Element("Je", ExtendedToText(StrToExtended(Cell(sheet, row, lcAmount)) / divisor));
+    xml.Element("Slv", rateText, origin);
     const std::string code = TrimText(Cell(sheet, row, lcCode));
-    if (code.empty()) {
-      result.document.reset();
-      result.missingCodeLine = p;
-      return result;
-    }
-    sph.Add("Spbm", InvoiceCode(code), origin);
-    sph.Add("Qyspbm", Cell(sheet, row, lcOwnCode), origin);
-    sph.Add("Syyhzcbz", "0");
-    sph.Add("Kce", "0");
-    sph.Add("Lslbz", "");
-    sph.Add("Yhzcsm", "");
+    if (code.empty()) return p;
+    xml.Element("Spbm", InvoiceCode(code), origin);
+    xml.Element("Qyspbm", Cell(sheet, row, lcOwnCode), origin);
+    xml.Element("Syyhzcbz", "0");
+    xml.Element("Kce", "0");
+    xml.Element("Lslbz", "");
+    xml.Element("Yhzcsm", "");
+    xml.Close();
   }
-  return result;
-}
-
-std::string InvoiceFileBytes(const TXmlDocument& document) {
-  std::vector<TXmlTextSpan> spans;
-  const std::string text = document.Write(&spans);
-  TGbkResult gbk = Utf8ToGbk(text);
-  if (!gbk.failure) return std::move(gbk.bytes);
-  std::string where = "开票文件";
-  const size_t offset = gbk.failure->byteOffset;
-  const auto it = std::find_if(spans.begin(), spans.end(), [&](const TXmlTextSpan& s) {
-    return offset >= s.begin && offset < s.end;
-  });
-  if (it != spans.end()) where = it->origin;
-  throw EEncodingError(where + "含有开票文件（GBK编码）不能表示的字符“" + gbk.failure->utf8 +
-                       "”，请修改后再生成开票文件！");
+  xml.Close();  // Spxx
+  xml.Close();  // Fp
+  xml.Close();  // Fpsj
+  xml.Close();  // Fpxx
+  xml.Close();  // Kp
+  xml.Flush();
+  return 0;
 }
 
 TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::string& writeFolder) {
@@ -127,24 +111,30 @@ bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
     dialogs.Error("请先导入按照模板格式填写的销货清单（Excel表格）！");
     return false;
   }
-  const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
-  if (!path) return false;
-  sheet.invoiceFilePath = *path;
-
-  const TInvoiceDocument invoice = BuildInvoiceDocument(sheet);
-  if (!invoice.document) {
-    dialogs.Plain("开票清单的第 " + std::to_string(invoice.missingCodeLine) +
-                  " 行未填写【税收分类编码】，请在Excel表中填好后再导入！");
+  if (!sheet.importEndedNormally) {
+    // The lines on show are what a stopped import left: stale or only part of the list.
+    dialogs.Error("上次导入销货清单没有正常完成，不能生成开票文件，请改正Excel表格后重新导入！");
     return false;
   }
-  std::string bytes;
+  const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
+  if (!path) return false;
+
+  int missingCodeLine = 0;
   try {
-    bytes = InvoiceFileBytes(*invoice.document);
+    WriteFileAtomically(*path, [&](TFileSink& sink) {
+      missingCodeLine = WriteInvoiceFile(sheet, sink);
+      return missingCodeLine == 0;
+    });
   } catch (const EEncodingError& e) {
     dialogs.Error(e.what());
     return false;
   }
-  WriteFileAtomically(sheet.invoiceFilePath, bytes);
+  if (missingCodeLine != 0) {
+    dialogs.Plain("开票清单的第 " + std::to_string(missingCodeLine) +
+                  " 行未填写【税收分类编码】，请在Excel表中填好后再导入！");
+    return false;
+  }
+  sheet.invoiceFilePath = *path;
   dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
                       "请在开票软件中导入该.xml文件并开具发票。");
   return true;

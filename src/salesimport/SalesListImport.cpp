@@ -67,6 +67,7 @@ TImportResult TSalesListImport::ImportSalesList(const std::string& readFolder) {
   const std::optional<std::string> path = dialogs_.OpenFile(request);
   if (!path) return TImportResult::Cancelled;
   sheet_.workbookPath = *path;
+  sheet_.importEndedNormally = false;  // until this import has read its whole list
 
   const bool inclusive =
       dialogs_.Confirm(TQuestion::AmountsIncludeTax,
@@ -117,6 +118,7 @@ TImportResult TSalesListImport::ImportSalesList(const std::string& readFolder) {
   }
   if (result == TImportResult::EarlyWarning) return result;
   ShowSummary();
+  sheet_.importEndedNormally = result == TImportResult::Completed;
   return result;
 }
 

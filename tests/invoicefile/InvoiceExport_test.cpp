@@ -25,7 +25,9 @@ struct TLine {
   const char* ownCode;
 };
 
+// Lines as an import that ended normally leaves them.
 void AddLines(TInvoiceSheet& sheet, const std::vector<TLine>& lines) {
+  sheet.importEndedNormally = true;
   TGridTable& t = sheet.LineTable;
   t.SetRowCount(static_cast<int>(lines.size()));
   for (int r = 0; r < t.RowCount(); ++r) {
@@ -44,6 +46,19 @@ void AddLines(TInvoiceSheet& sheet, const std::vector<TLine>& lines) {
     put(lcCode, l.code);
     put(lcOwnCode, l.ownCode);
   }
+}
+
+// Collects what is written, in memory.
+struct TStringSink : TFileSink {
+  std::string bytes;
+  void Write(std::string_view piece) override { bytes += piece; }
+};
+
+// The invoice file of a sheet as UTF-8 text.
+std::string InvoiceXml(const TInvoiceSheet& sheet) {
+  TStringSink sink;
+  EXPECT_EQ(WriteInvoiceFile(sheet, sink), 0);
+  return GbkToUtf8(sink.bytes);
 }
 
 // The sheet of the fixture complete-invoice.xml.
@@ -98,9 +113,7 @@ TEST_F(ExportTest, TaxExclusiveAmountsKeepTheirDigits) {
   sheet.TaxInclusive = false;
   AddLines(sheet, {{"甲", nullptr, nullptr, "4", "3.50", 12.5, "0.13", "1", nullptr},
                    {"乙", nullptr, nullptr, "1", "113", 113, "0", "1", nullptr}});
-  const TInvoiceDocument doc = BuildInvoiceDocument(sheet);
-  ASSERT_TRUE(doc.document);
-  const std::string xml = doc.document->Write();
+  const std::string xml = InvoiceXml(sheet);
   EXPECT_NE(xml.find("<Dj>3.5</Dj>\r\n            <Je>12.5</Je>"), std::string::npos);
   EXPECT_NE(xml.find("<Je>113</Je>\r\n            <Slv>0</Slv>"), std::string::npos);
 }
@@ -120,7 +133,7 @@ TEST_F(ExportTest, GeneralNumbersOfQuotients) {
   for (const auto& c : cases) {
     TInvoiceSheet s;
     AddLines(s, {{"x", nullptr, nullptr, "1", c.price, c.amount, c.rate, "1", nullptr}});
-    const std::string xml = BuildInvoiceDocument(s).document->Write();
+    const std::string xml = InvoiceXml(s);
     EXPECT_NE(xml.find(std::string("<Dj>") + c.dj + "</Dj>"), std::string::npos) << xml;
     EXPECT_NE(xml.find(std::string("<Je>") + c.je + "</Je>"), std::string::npos) << xml;
   }
@@ -165,11 +178,12 @@ TEST_F(ExportTest, ALineWithoutCodeStopsTheExportAndKeepsTheOldFile) {
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{
                 "plain: 开票清单的第 3 行未填写【税收分类编码】，请在Excel表中填好后再导入！"}));
-  EXPECT_EQ(sheet.invoiceFilePath, out);
+  EXPECT_EQ(sheet.invoiceFilePath, "");  // the field shows only a path that was written
   EXPECT_EQ(test::ReadBytes(out), "old content");
   // An absent code is treated like an empty one.
   sheet.LineTable.SetNull(2, lcCode);
-  EXPECT_EQ(BuildInvoiceDocument(sheet).missingCodeLine, 3);
+  TStringSink sink;
+  EXPECT_EQ(WriteInvoiceFile(sheet, sink), 3);
 }
 
 TEST_F(ExportTest, LinesAfterABlankNameAreLeftOutSilently) {
@@ -202,7 +216,7 @@ TEST_F(ExportTest, TextThatIsNoNumberStopsWithTheConversionError) {
     } catch (const EConvertError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
-    EXPECT_EQ(s.invoiceFilePath, out);
+    EXPECT_EQ(s.invoiceFilePath, "");
   }
   EXPECT_EQ(test::ReadBytes(out), "old");
 }
@@ -239,6 +253,116 @@ TEST_F(ExportTest, AMissingFolderIsAFileErrorAndWritingTwiceReplaces) {
   for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
     files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// Control characters that XML cannot carry stop the export like a character GBK cannot hold:
+// the message names the line or field and the character; no file is written, an earlier one is
+// kept, and the field still shows the last file written. Tab, line feed and carriage return are
+// text like any other.
+TEST_F(ExportTest, ControlCharactersStopTheExport) {
+  const std::string earlier = dir.File("earlier.xml");
+  AddLines(sheet, {{"甲", nullptr, nullptr, nullptr, nullptr, 1, "0.13", "1", nullptr},
+                   {"乙", nullptr, nullptr, nullptr, nullptr, 1, "0.13", "2", nullptr}});
+  ASSERT_TRUE(ExportTo(earlier));
+  const std::string out = dir.Write("x.xml", "old");
+  const struct {
+    std::string TInvoiceSheet::*field;  // nullptr: the cell below
+    int row, col;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {nullptr, 1, lcName, "咖啡\x07",
+       "开票清单的第 2 行含有开票文件（XML格式）不能表示的控制字符“U+0007”"},
+      {nullptr, 0, lcSpec,
+       "A\x0B"
+       "B",
+       "开票清单的第 1 行含有开票文件（XML格式）不能表示的控制字符“U+000B”"},
+      {nullptr, 1, lcOwnCode, std::string("P\0", 2),
+       "开票清单的第 2 行含有开票文件（XML格式）不能表示的控制字符“U+0000”"},
+      {nullptr, 0, lcQuantity, "\x1F",
+       "开票清单的第 1 行含有开票文件（XML格式）不能表示的控制字符“U+001F”"},
+      {&TInvoiceSheet::buyerName, 0, 0, "甲公司\x01",
+       "购货单位名称含有开票文件（XML格式）不能表示的控制字符“U+0001”"},
+      {&TInvoiceSheet::buyerAddressPhone, 0, 0, "\x0C",
+       "购货单位地址、电话含有开票文件（XML格式）不能表示的控制字符“U+000C”"},
+      {&TInvoiceSheet::payee, 0, 0, "王\x0E",
+       "收款人含有开票文件（XML格式）不能表示的控制字符“U+000E”"},
+      // The first problem in a text is the one reported.
+      {&TInvoiceSheet::reviewer, 0, 0, "☕\x08", "复核人含有开票文件（GBK编码）不能表示的字符“☕”"},
+      {&TInvoiceSheet::reviewer, 0, 0, "\x08☕",
+       "复核人含有开票文件（XML格式）不能表示的控制字符“U+0008”"},
+  };
+  for (const auto& c : cases) {
+    TInvoiceSheet s;
+    AddLines(s, {{"甲", nullptr, nullptr, "1", "1", 1, "0.13", "1", nullptr},
+                 {"乙", nullptr, nullptr, nullptr, nullptr, 1, "0.13", "2", nullptr}});
+    s.invoiceFilePath = earlier;
+    if (c.field)
+      s.*c.field = c.text;
+    else
+      s.LineTable.SetText(c.row, c.col, c.text);
+    dialogs.fileAnswers.push_back(out);
+    EXPECT_FALSE(ExportInvoiceFile(s, dialogs, "/w/")) << c.message;
+    EXPECT_EQ(dialogs.Messages().back(), "error: " + c.message + "，请修改后再生成开票文件！");
+    EXPECT_EQ(s.invoiceFilePath, earlier);
+  }
+  EXPECT_EQ(test::ReadBytes(out), "old");
+
+  sheet.buyerName = "甲\t乙";
+  sheet.LineTable.SetText(0, lcSpec, "一\r\n二");
+  const std::string xml = InvoiceXml(sheet);
+  EXPECT_NE(xml.find("<Gfmc>甲\t乙</Gfmc>"), std::string::npos);
+  EXPECT_NE(xml.find("<Ggxh>一\r\n二</Ggxh>"), std::string::npos);
+}
+
+// Lines left by an import that did not end normally (a damaged file, a row error) are shown but
+// not exported: the export refuses before asking for a path.
+TEST_F(ExportTest, LinesOfAnImportThatDidNotEndNormallyAreNotExported) {
+  AddLines(sheet, {{"甲", nullptr, nullptr, nullptr, nullptr, 8400, "0.13", "1", nullptr}});
+  sheet.importEndedNormally = false;
+  sheet.invoiceFilePath = "";
+  const std::string out = dir.File("x.xml");
+  dialogs.fileAnswers.push_back(out);
+  EXPECT_FALSE(ExportInvoiceFile(sheet, dialogs, "/w/"));
+  EXPECT_EQ(dialogs.calls.size(), 1u);  // no save dialog
+  EXPECT_EQ(dialogs.Messages(),
+            (std::vector<std::string>{"error: 上次导入销货清单没有正常完成，不能生成开票文件，"
+                                      "请改正Excel表格后重新导入！"}));
+  EXPECT_FALSE(FileExists(out));
+  EXPECT_EQ(sheet.invoiceFilePath, "");
+}
+
+// The file is written as the lines are walked; a fault far down a long list still leaves no file
+// and nothing else beside the earlier one.
+TEST_F(ExportTest, AFaultOnALateLineOfALongListLeavesNoFile) {
+  constexpr int kLines = 3000;
+  TGridTable& t = sheet.LineTable;
+  sheet.importEndedNormally = true;
+  t.SetRowCount(kLines);
+  for (int r = 0; r < kLines; ++r) {
+    t.SetText(r, lcName, "商品" + std::to_string(r + 1));
+    t.SetText(r, lcQuantity, "2");
+    t.SetText(r, lcPrice, "11.3");
+    t.SetNumber(r, lcAmount, 22.6);
+    t.SetText(r, lcRate, "0.13");
+    t.SetText(r, lcCode, "1080207050000000000");
+  }
+  t.SetText(2899, lcName, "商品\x07");
+  const std::string out = dir.Write("x.xml", "old");
+  EXPECT_FALSE(ExportTo(out));
+  EXPECT_EQ(dialogs.Messages().back(),
+            "error: 开票清单的第 2900 行含有开票文件（XML格式）不能表示的控制字符“U+0007”，"
+            "请修改后再生成开票文件！");
+  EXPECT_EQ(test::ReadBytes(out), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  t.SetText(2899, lcName, "商品2900");
+  ASSERT_TRUE(ExportTo(out));
+  const std::string xml = GbkToUtf8(test::ReadBytes(out));
+  EXPECT_NE(xml.find("<Xh>3000</Xh>\r\n            <Spmc>商品3000</Spmc>"), std::string::npos);
+  EXPECT_EQ(xml.size() - xml.rfind("</Kp>"), 7u);
 }
 
 }  // namespace

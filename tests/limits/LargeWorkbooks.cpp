@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "PeakMemory.h"
 #include "ZipFileWriter.h"
 #include "support/TempDir.h"
 #include "workbook/XLSError.h"
@@ -17,6 +18,9 @@
 
 namespace vantrel {
 namespace {
+
+using test::PeakMemory;
+using test::ResetPeakMemory;
 
 using test::TZipFileWriter;
 
@@ -99,20 +103,6 @@ void WritePackage(TZipFileWriter& zip) {
   zip.Add(
       "xl/_rels/workbook.xml.rels",
       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
-}
-
-// Starts a new measurement of the peak resident memory.
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The peak resident memory of this process since the last reset, in bytes.
-uint64_t PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  return 0;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

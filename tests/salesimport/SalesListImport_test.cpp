@@ -300,5 +300,41 @@ TEST_F(ImportTest, AReaderFailureFallsBackOrEndsWithTheReadersMessage) {
             (std::vector<std::string>{"warning: 开票清单的Excel表有问题，列数不满6列!"}));
 }
 
+// Only an import that read its whole list lets the lines be exported; any other end leaves the
+// lines on show but marks them as not to be exported, and a cancelled dialog changes nothing.
+TEST_F(ImportTest, OnlyAnImportThatEndsNormallyMarksTheLinesForExport) {
+  const Rows good = {kHeader, {"甲", "", "", "", "", 1.0, 0.13}};
+  const struct {
+    const char* what;
+    Rows rows;
+    const char* readerFailure;
+    TImportResult result;
+  } cases[] = {
+      {"a row error",
+       {kHeader, {"甲", "", "", "", "", 1.0, 0.13}, {"乙", "", "", "", "", 0.0, 0.13}},
+       "",
+       TImportResult::RowError},
+      {"fewer than two rows", {kHeader}, "", TImportResult::EarlyWarning},
+      {"a file no reader reads",
+       {},
+       "The file is not an Excel workbook",
+       TImportResult::FallbackFailed},
+  };
+  for (const auto& c : cases) {
+    readerFailure.clear();
+    ASSERT_EQ(Import(good), TImportResult::Completed);
+    EXPECT_TRUE(sheet.importEndedNormally);
+    readerFailure = c.readerFailure;
+    EXPECT_EQ(Import(c.rows, false), c.result) << c.what;
+    EXPECT_FALSE(sheet.importEndedNormally) << c.what;
+    EXPECT_GT(sheet.LineTable.RowCount(), 0) << c.what;
+  }
+  readerFailure.clear();
+  ASSERT_EQ(Import(good), TImportResult::Completed);
+  dialogs.fileAnswers.push_back(std::nullopt);
+  TSalesListImport(sheet, dialogs, catalogue, {}).ImportSalesList("/read/folder/");
+  EXPECT_TRUE(sheet.importEndedNormally);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -70,6 +70,26 @@ TEST(InvoiceCommand, MessagesThatStopTheWorkWriteNoFile) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A control character in a header value stops the export with the field and the character named,
+// and no file is written (the message is printed escaped like every other).
+TEST(InvoiceCommand, AControlCharacterInAFieldWritesNoFile) {
+  TTempDir dir;
+  const std::string out = dir.File("x.xml");
+  const std::string example =
+      std::string(VANTREL_FIXTURES) + "/../../examples/sales-list-example.xlsx";
+  const auto r = RunCli({"invoice", example, "-o", out, "--buyer-name", "甲公司\x07", "--catalogue",
+                         CopyCatalogue(dir)});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("[error] 购货单位名称含有开票文件（XML格式）不能表示的控制字符“U+0007”，"
+                       "请修改后再生成开票文件！\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);  // the catalogue copy only
+}
+
 TEST(InvoiceCommand, CodeAssignmentFromLoadedGoods) {
   TTempDir dir;
   const std::string catalogue = CopyCatalogue(dir);

@@ -32,6 +32,7 @@ void FillLines(TInvoiceSheet& sheet) {
   }
   lines.SetText(1, lcCode, "3040304010000000000");
   sheet.workbookPath = "/data/三月.xlsx";
+  sheet.importEndedNormally = true;
 }
 
 TEST_F(MainFormTest, TemplateCopyProposesTheNameAndRemembersTheFolder) {
@@ -126,6 +127,35 @@ TEST_F(MainFormTest, OutputWritesTheFileAndShowsItsPath) {
   EXPECT_NE(ReadBytes(environment.settingsFile).find("Write=" + path), std::string::npos);
 }
 
+// After an import that stopped (a row error, a damaged file) the grid keeps what was read, but
+// the export refuses it until an import ends normally: stale lines would go out with the wrong
+// tax treatment, and a partial list as if it were whole.
+TEST_F(MainFormTest, OutputRefusesTheLinesOfAnImportThatStopped) {
+  Open();
+  const std::string refusal =
+      "error: 上次导入销货清单没有正常完成，不能生成开票文件，"
+      "请改正Excel表格后重新导入！";
+  const std::string fixtures = std::string(VANTREL_FIXTURES) + "/salesimport/";
+  for (const std::string& stopped :
+       {fixtures + "rounding.xlsx", dir.Write("damaged.xlsx", "PK\x03\x04 damaged")}) {
+    dialogs.fileAnswers = {fixtures + "three-lines.xlsx"};
+    dialogs.confirmAnswers = {true};
+    Button("Btn_import")->click();
+    ASSERT_TRUE(form->Sheet().importEndedNormally);
+    dialogs.fileAnswers = {stopped};
+    dialogs.confirmAnswers = {false};
+    Button("Btn_import")->click();
+    EXPECT_GT(form->Sheet().LineTable.RowCount(), 0) << stopped;  // still on show
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {dir.File("out.xml")};
+    Button("Btn_Output")->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{refusal}) << stopped;
+    EXPECT_EQ(dialogs.calls.size(), 1u);  // no save dialog
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.xml")));
+    EXPECT_EQ(Edit("Edit_XMLFilename")->text(), "");
+  }
+}
+
 TEST_F(MainFormTest, FailureInsideAnActionEndsInAnErrorBoxAndTheWindowStaysUsable) {
   TmainForm& window = Open();
   FillLines(window.Sheet());
@@ -136,8 +166,8 @@ TEST_F(MainFormTest, FailureInsideAnActionEndsInAnErrorBoxAndTheWindowStaysUsabl
   ASSERT_EQ(dialogs.Messages(),
             std::vector<std::string>{"error: 'abc' is not a valid floating point value"});
   EXPECT_FALSE(std::filesystem::exists(dir.File("bad.xml")));
-  // The path chosen stays shown; every button works again.
-  EXPECT_EQ(Edit("Edit_XMLFilename")->text(), QString::fromStdString(dir.File("bad.xml")));
+  // No path is shown for a file that was not written; every button works again.
+  EXPECT_EQ(Edit("Edit_XMLFilename")->text(), "");
   for (const char* name :
        {"Btn_import", "Btn_Dir", "btn_DRSP", "Btn_Output", "btn_help", "btn_ZDFM", "Btn_exit"})
     EXPECT_TRUE(Button(name)->isEnabled()) << name;
@@ -146,6 +176,7 @@ TEST_F(MainFormTest, FailureInsideAnActionEndsInAnErrorBoxAndTheWindowStaysUsabl
   dialogs.fileAnswers = {dir.File("good.xml")};
   Button("Btn_Output")->click();
   EXPECT_TRUE(std::filesystem::exists(dir.File("good.xml")));
+  EXPECT_EQ(Edit("Edit_XMLFilename")->text(), QString::fromStdString(dir.File("good.xml")));
 
   // A catalogue that cannot be opened fails the assignment with the database's message.
   window.Sheet().LineTable.SetText(0, lcCode, "");
