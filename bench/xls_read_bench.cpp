@@ -9,6 +9,7 @@
 
 #include "workbook/CellStore.h"
 #include "workbook/SharedStrings.h"
+#include "workbook/Stream.h"
 #include "workbook/StyleSheet.h"
 #include "workbook/WorksheetData.h"
 #include "workbook/biff/BiffWorkbook.h"
@@ -29,7 +30,8 @@ void BM_ReadXls(benchmark::State& state) {
     TWorksheetDataList sheets(&strings);
     TStyleSheet styles;
     TBiffWorkbook workbook(sheets, strings, styles);
-    workbook.Read(path);
+    TFileStream file(path);
+    workbook.Read(file);
     cells = 0;
     for (int i = 0; i < sheets.Count(); ++i) {
       const TXLSCellStore& store = sheets.WorksheetData(i).Cells();

@@ -68,6 +68,7 @@ TImportResult TSalesListImport::ImportSalesList(const std::string& readFolder) {
   if (!path) return TImportResult::Cancelled;
   sheet_.workbookPath = *path;
   sheet_.importEndedNormally = false;  // until this import has read its whole list
+  codeNames_.clear();                  // the catalogue may have changed since the last import
 
   const bool inclusive =
       dialogs_.Confirm(TQuestion::AmountsIncludeTax,
@@ -233,12 +234,19 @@ void TSalesListImport::LookupCodeName(int line) {
   TGridTable& lines = sheet_.LineTable;
   const std::optional<std::string> code = lines.Value(line, lcCode);
   if (!code || code->empty()) return;
-  try {
-    const TQueryResult found = catalogue_.Query(sql::kFindCodeName, {TrimText(*code)});
-    if (!found.rows.empty()) lines.SetText(line, lcCodeName, found.Text(0, "SPMC"));
-  } catch (const std::exception&) {
-    // A missing or damaged catalogue only leaves the name empty.
+  const std::string trimmed = TrimText(*code);
+  auto known = codeNames_.find(trimmed);
+  if (known == codeNames_.end()) {
+    std::optional<std::string> name;
+    try {
+      const TQueryResult found = catalogue_.Query(sql::kFindCodeName, {trimmed});
+      if (!found.rows.empty()) name = found.Text(0, "SPMC");
+    } catch (const std::exception&) {
+      // A missing or damaged catalogue only leaves the name empty.
+    }
+    known = codeNames_.emplace(trimmed, std::move(name)).first;
   }
+  if (known->second) lines.SetText(line, lcCodeName, *known->second);
 }
 
 void TSalesListImport::FinishLines() {

@@ -3,7 +3,9 @@
 // line, the classification name of every code and the three totals, and reports the totals and a
 // possible excess over the invoice limit.
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "catalogue/CatalogueDb.h"
 #include "invoice/InvoiceSheet.h"
@@ -60,6 +62,10 @@ class TSalesListImport {
   double limit_ = 0;
   long double totalInclusive_ = 0, totalExclusive_ = 0, totalTax_ = 0;
   std::string errorText_;
+  // The classification names this import looked up, by trimmed code (none for a code the table
+  // does not hold): a sales list repeats its codes, and one query per line was most of a long
+  // list's import time.
+  std::unordered_map<std::string, std::optional<std::string>> codeNames_;
 };
 
 }  // namespace vantrel

@@ -251,6 +251,29 @@ TEST_F(ImportTest, CodesKeepTheirDigitsAndGetTheirNames) {
   EXPECT_TRUE(t.IsNull(3, lcCodeName));
 }
 
+// Each code is looked up once per import; a repeated code gets the same name (or none) on every
+// line, and the next import sees the table as it is then.
+TEST_F(ImportTest, RepeatedCodesGetTheirNamesFromTheTableAsItIsAtEachImport) {
+  const Rows rows = {kHeader,
+                     {"甲", "", "", "", "", 1.0, 0.0, "1090409000000000000"},
+                     {"乙", "", "", "", "", 1.0, 0.0, "9999999999999999999"},
+                     {"丙", "", "", "", "", 1.0, 0.0, " 1090409000000000000"},
+                     {"丁", "", "", "", "", 1.0, 0.0, "9999999999999999999"}};
+  Import(rows);
+  const TGridTable& t = sheet.LineTable;
+  EXPECT_EQ(t.Text(0, lcCodeName), "电线电缆");
+  EXPECT_EQ(t.Text(2, lcCodeName), "电线电缆");
+  EXPECT_TRUE(t.IsNull(1, lcCodeName));
+  EXPECT_TRUE(t.IsNull(3, lcCodeName));
+  catalogue.Execute("update ssflbm set SPMC='电力电缆' where SPBM='1090409000000000000'");
+  catalogue.Execute("insert into ssflbm(SPBM, SPMC) values('9999999999999999999', '试验')");
+  Import(rows);
+  EXPECT_EQ(t.Text(0, lcCodeName), "电力电缆");
+  EXPECT_EQ(t.Text(2, lcCodeName), "电力电缆");
+  EXPECT_EQ(t.Text(1, lcCodeName), "试验");
+  EXPECT_EQ(t.Text(3, lcCodeName), "试验");
+}
+
 TEST_F(ImportTest, EventsAreProcessedEveryTenthRow) {
   Rows rows = {kHeader};
   for (int i = 0; i < 24; ++i) rows.push_back({"甲", "", "", "", "", 1.0, 0.0});
