@@ -132,8 +132,8 @@ TEST_F(ImportTest, TextInNumberColumnsCollectsEveryErrorOfTheRow) {
 TEST_F(ImportTest, ABlankGoodsNameEndsTheListBeforeItsCellsAreChecked) {
   const std::vector<TCell> first = {"甲", "", "", "", "", 113.0, 0.13};
   const std::vector<TCell> cleared(13, "");  // cleared cells that keep their borders
-  std::vector<TCell> beyondM(13, " ");       // data only beyond the columns read
-  beyondM.emplace_back("note");
+  std::vector<TCell> beyondM(14, " ");       // data only beyond the columns read
+  beyondM.back() = "note";
   struct TCase {
     const char* name;
     Rows rows;
