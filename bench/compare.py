@@ -103,7 +103,9 @@ def compare(title, programs, rounds):
                                          "vantrel --count is ... faster / smaller"))
     for name, _, counted in programs:
         ratio = ""
-        if name != ours:
+        if name == names[1]:
+            ratio = "(reads and prints every cell)"
+        elif name != ours:
             paired = statistics.median(p / o for p, o in zip(walls[name], walls[ours]))
             paired_cpu = statistics.median(p / o for p, o in zip(cpus[name], cpus[ours]))
             ratio = "%6.1fx wall %6.1fx cpu %6.1fx memory" % (
