@@ -1,7 +1,7 @@
 // Where the time of an .xlsx read goes, on the 100,000-line sales list named by
-// VANTREL_XLSX_BENCH_FILE (bench/xlsx/compare.sh makes it; without it the benchmarks are skipped):
-// inflating the parts alone, inflating and scanning the XML without element objects, and the
-// whole read into the cell store. Reports bytes or cells per second.
+// VANTREL_XLSX_BENCH_FILE (bench/compare.py makes it; without it the benchmarks are skipped):
+// inflating the parts alone (zlib and ISA-L), inflating and scanning the XML without element
+// objects, and the whole read into the cell store. Reports bytes or cells per second.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include "workbook/XLSReader.h"
 #include "workbook/xlsx/XmlReader.h"
 #include "workbook/xlsx/ZipArchive.h"
+#include "workbook/xlsx/ZipInflater.h"
 
 namespace {
 
@@ -23,9 +24,14 @@ const char* BenchFile(benchmark::State& state) {
   return path;
 }
 
-void BM_InflateParts(benchmark::State& state) {
+// Every deflated part inflated by one engine (ISA-L is skipped in a build without it).
+void BM_InflateParts(benchmark::State& state, TInflateEngine engine) {
   const char* path = BenchFile(state);
   if (!path) return;
+  if (engine == TInflateEngine::IsaL && !IsaLAvailable()) {
+    state.SkipWithError("built without ISA-L");
+    return;
+  }
   std::vector<char> buffer(32768);
   int64_t bytes = 0;
   for (auto _ : state) {
@@ -34,8 +40,10 @@ void BM_InflateParts(benchmark::State& state) {
     zip.OpenRead(file);
     bytes = 0;
     for (int i = 0; i < zip.Count(); ++i) {
-      auto member = zip.OpenFile(zip.File(i).Name());
-      while (const size_t n = member->Read(buffer.data(), buffer.size()))
+      const TXLSZipFile& part = zip.File(i);
+      if (part.Method() != 8) continue;
+      TZipInflater inflater(file, part.Local().dataOffset, part.CompressedSize(), engine);
+      while (const size_t n = inflater.Read(buffer.data(), buffer.size()))
         bytes += static_cast<int64_t>(n);
     }
   }
@@ -84,7 +92,8 @@ void BM_ReadXlsx(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cells);
 }
 
-BENCHMARK(BM_InflateParts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InflateParts, zlib, TInflateEngine::ZLib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InflateParts, isal, TInflateEngine::IsaL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateAndScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond);
 

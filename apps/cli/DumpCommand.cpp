@@ -1,10 +1,15 @@
-// vantrel-cli dump [--sheet N | --all] WORKBOOK
+// vantrel-cli dump [--sheet N | --all] [--count] WORKBOOK
 //
 // Reads a workbook with Vantrel's own reader and prints, for the chosen worksheet (default 0) or
 // every worksheet, the line "sheet<TAB>INDEX<TAB>NAME<TAB>LASTROW<TAB>LASTCOL" and then one line
 // "REF<TAB>TEXT" per cell whose text is not empty, in row-major order. Text and names are escaped:
-// backslash, TAB, LF and CR as \\, \t, \n and \r. A failed read prints the reader's message on
-// stderr and exits with 1.
+// backslash, TAB, LF and CR as \\, \t, \n and \r. With --count it takes the same cell texts but
+// prints only "sheet<TAB>INDEX<TAB>NAME<TAB>N" per worksheet (every worksheet unless --sheet
+// names one), N the cells with text. A failed read prints the reader's message on stderr and
+// exits with 1.
+//
+// Output goes through one buffer written out a megabyte at a time; a cell's text is built in
+// place at the buffer's end, so walking a sheet allocates nothing per cell.
 
 #include <algorithm>
 #include <charconv>
@@ -22,39 +27,50 @@
 namespace vantrel::cli {
 namespace {
 
-// Escapes the text appended to `out` from `from` on, in place.
+constexpr size_t kFlushBytes = 1u << 20;
+
+bool NeedsEscape(char c) {
+  return c == '\\' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Escapes the text appended to `out` from `from` on, in place: the tail is widened by one byte
+// per character to escape and rewritten from its end, so no second buffer is needed.
 void EscapeTail(std::string& out, size_t from) {
-  size_t i = from;
-  while (i < out.size() && out[i] != '\\' && out[i] != '\t' && out[i] != '\n' && out[i] != '\r')
-    ++i;
-  if (i == out.size()) return;
-  const std::string tail = out.substr(from);
-  out.resize(from);
-  AppendEscaped(tail, out);
+  size_t extra = 0;
+  for (size_t i = from; i < out.size(); ++i) extra += NeedsEscape(out[i]);
+  if (extra == 0) return;
+  size_t read = out.size();
+  out.resize(out.size() + extra);
+  size_t write = out.size();
+  while (read > from) {
+    const char c = out[--read];
+    if (!NeedsEscape(c)) {
+      out[--write] = c;
+      continue;
+    }
+    out[--write] = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+    out[--write] = '\\';
+  }
 }
 
 // An integer count of 10^-places written with its decimals, trailing zeros dropped.
 void AppendScaled(int64_t n, int places, std::string& out) {
-  char digits[24];
+  // Room for the digits of any int64 and the zeros that pad them to places + 1 digits.
+  char digits[32];
   const bool negative = n < 0;
-  uint64_t u = negative ? uint64_t(0) - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  const char* end = std::to_chars(digits, digits + sizeof digits, u).ptr;
-  std::string_view d(digits, static_cast<size_t>(end - digits));
+  const uint64_t u = negative ? uint64_t(0) - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  const size_t pad = static_cast<size_t>(places) + 1;
+  char* end = std::to_chars(digits + pad, digits + sizeof digits, u).ptr;
+  char* first = digits + pad;
+  while (end - first < static_cast<std::ptrdiff_t>(pad)) *--first = '0';
   if (negative) out.push_back('-');
-  if (places == 0) {
-    out.append(d);
-    return;
-  }
-  std::string padded(d);
-  if (padded.size() <= static_cast<size_t>(places))
-    padded.insert(0, static_cast<size_t>(places) + 1 - padded.size(), '0');
-  const size_t point = padded.size() - static_cast<size_t>(places);
-  size_t last = padded.size();
-  while (last > point && padded[last - 1] == '0') --last;
-  out.append(padded, 0, point);
+  const char* point = end - places;
+  const char* last = end;
+  while (last > point && last[-1] == '0') --last;
+  out.append(first, static_cast<size_t>(point - first));
   if (last > point) {
     out.push_back('.');
-    out.append(padded, point, last - point);
+    out.append(point, static_cast<size_t>(last - point));
   }
 }
 
@@ -78,6 +94,7 @@ bool AppendCellText(const TXLSCellStore& cells, const TSharedStringTable& string
     case ckTenThousandths:
       AppendScaled(std::llround(cell.number * 10000), 4, out);
       return true;
+    case ckSingle:
     case ckDouble:
     case ckFormulaNumber:
       AppendFloatText(cell.number, out);
@@ -87,8 +104,18 @@ bool AppendCellText(const TXLSCellStore& cells, const TSharedStringTable& string
       if (static_cast<int>(cell.stringIndex) < strings.Count())
         strings.AppendStringTo(static_cast<int>(cell.stringIndex), out);
       break;
+    case ckFormulaString:
+      out += cell.text;
+      break;
+    case ckBoolean:
+    case ckFormulaBoolean:
+      out += cell.boolean ? "TRUE" : "FALSE";
+      break;
+    case ckError:
+    case ckFormulaError:
+      out += ErrorText(cell.error);
+      break;
     default:
-      out += cells.AsString(col, row);
       break;
   }
   EscapeTail(out, from);
@@ -107,55 +134,96 @@ void AppendReference(int col, int row, std::string& out) {
   out.push_back('\t');
 }
 
+void AppendNumber(int64_t n, std::string& out) {
+  char digits[24];
+  out.append(digits, static_cast<size_t>(std::to_chars(digits, digits + 24, n).ptr - digits));
+}
+
 // Writes the buffer out once it has grown, so a large sheet is never held as text in whole.
 void Flush(std::string& out, bool force) {
-  if (!force && out.size() < (1u << 20)) return;
+  if (!force && out.size() < kFlushBytes) return;
   std::fwrite(out.data(), 1, out.size(), stdout);
   out.clear();
 }
 
-void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int index,
-               std::string& out) {
+// Calls onRow(row) after each row's cells were offered to onCell(col, row): every stored cell of
+// the sheet's used area, row by row.
+template <typename TOnCell, typename TOnRow>
+void WalkCells(const TXLSWorksheet& sheet, TOnCell onCell, TOnRow onRow) {
   const int lastRow = sheet.LastRow();
   const int lastCol = sheet.LastCol();
-  out += "sheet\t";
-  out += std::to_string(index);
-  out.push_back('\t');
-  AppendEscaped(sheet.Name(), out);
-  out.push_back('\t');
-  out += std::to_string(lastRow);
-  out.push_back('\t');
-  out += std::to_string(lastCol);
-  out.push_back('\n');
   const TXLSCellStore& cells = sheet.Data().Cells();
-  const TSharedStringTable& strings = workbook.strings;
-  TCellValue cell;
   for (int row = 0; row <= lastRow; ++row) {
     const int columns = std::min(cells.RowColumnCount(row), lastCol + 1);
-    for (int col = 0; col < columns; ++col) {
-      const size_t lineStart = out.size();
-      AppendReference(col, row, out);
-      if (AppendCellText(cells, strings, col, row, cell, out))
-        out.push_back('\n');
-      else
-        out.resize(lineStart);
-    }
-    Flush(out, false);
+    for (int col = 0; col < columns; ++col) onCell(col, row);
+    onRow();
   }
 }
 
+void AppendSheetStart(const TXLSWorksheet& sheet, int index, std::string& out) {
+  out += "sheet\t";
+  AppendNumber(index, out);
+  out.push_back('\t');
+  AppendEscaped(sheet.Name(), out);
+  out.push_back('\t');
+}
+
+void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int index,
+               std::string& out) {
+  AppendSheetStart(sheet, index, out);
+  AppendNumber(sheet.LastRow(), out);
+  out.push_back('\t');
+  AppendNumber(sheet.LastCol(), out);
+  out.push_back('\n');
+  const TXLSCellStore& cells = sheet.Data().Cells();
+  TCellValue cell;
+  WalkCells(
+      sheet,
+      [&](int col, int row) {
+        const size_t lineStart = out.size();
+        AppendReference(col, row, out);
+        if (AppendCellText(cells, workbook.strings, col, row, cell, out))
+          out.push_back('\n');
+        else
+          out.resize(lineStart);
+      },
+      [&] { Flush(out, false); });
+}
+
+// Takes every cell's text as the dump would print it, into a scratch buffer that keeps its
+// capacity, and counts those that are not empty.
+void CountSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int index,
+                std::string& scratch, std::string& out) {
+  const TXLSCellStore& cells = sheet.Data().Cells();
+  TCellValue cell;
+  int64_t count = 0;
+  WalkCells(
+      sheet,
+      [&](int col, int row) {
+        scratch.clear();
+        count += AppendCellText(cells, workbook.strings, col, row, cell, scratch);
+      },
+      [] {});
+  AppendSheetStart(sheet, index, out);
+  AppendNumber(count, out);
+  out.push_back('\n');
+}
+
 int Usage() {
-  std::fputs("usage: vantrel-cli dump [--sheet N | --all] WORKBOOK\n", stderr);
+  std::fputs("usage: vantrel-cli dump [--sheet N | --all] [--count] WORKBOOK\n", stderr);
   return kExitUsage;
 }
 
 int RunDump(const std::vector<std::string>& args) {
-  int sheetIndex = 0;
+  int sheetIndex = -1;
   bool all = false;
+  bool count = false;
   std::string path;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--all") {
       all = true;
+    } else if (args[i] == "--count") {
+      count = true;
     } else if (args[i] == "--sheet") {
       if (i + 1 >= args.size()) return Usage();
       try {
@@ -172,6 +240,9 @@ int RunDump(const std::vector<std::string>& args) {
     }
   }
   if (path.empty()) return Usage();
+  // --count alone goes through every worksheet; a plain dump shows sheet 0 unless told otherwise.
+  if (count && sheetIndex < 0) all = true;
+  if (sheetIndex < 0) sheetIndex = 0;
 
   TXLSReader reader;
   try {
@@ -181,18 +252,24 @@ int RunDump(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitStopped;
   }
+  if (!all && sheetIndex >= reader.SheetCount()) {
+    std::fprintf(stderr, "List index out of bounds (%d)\n", sheetIndex);
+    return kExitStopped;
+  }
   std::string out;
+  out.reserve(kFlushBytes + 4096);
+  std::string scratch;
+  const auto emit = [&](int i) {
+    if (count)
+      CountSheet(reader.Data(), reader.Sheets(i), i, scratch, out);
+    else
+      DumpSheet(reader.Data(), reader.Sheets(i), i, out);
+  };
   if (all) {
-    for (int i = 0; i < reader.SheetCount(); ++i) {
-      const TXLSWorksheet& sheet = reader.Sheets(i);
-      if (!sheet.IsChartSheet()) DumpSheet(reader.Data(), sheet, i, out);
-    }
+    for (int i = 0; i < reader.SheetCount(); ++i)
+      if (!reader.Sheets(i).IsChartSheet()) emit(i);
   } else {
-    if (sheetIndex >= reader.SheetCount()) {
-      std::fprintf(stderr, "List index out of bounds (%d)\n", sheetIndex);
-      return kExitStopped;
-    }
-    DumpSheet(reader.Data(), reader.Sheets(sheetIndex), sheetIndex, out);
+    emit(sheetIndex);
   }
   Flush(out, true);
   return std::fflush(stdout) == 0 ? kExitOk : kExitStopped;
@@ -205,9 +282,11 @@ const char* const kDumpHelp =
     "cannot be read.\n"
     "\n"
     "  --sheet N  the worksheet at index N (default 0)\n"
-    "  --all      every worksheet\n";
+    "  --all      every worksheet\n"
+    "  --count    print \"sheet<TAB>INDEX<TAB>NAME<TAB>N\" instead, N the cells with text; every\n"
+    "             worksheet unless --sheet names one\n";
 
-const TCliCommandRegistrar kDump({"dump", "dump [--sheet N | --all] WORKBOOK", &RunDump,
+const TCliCommandRegistrar kDump({"dump", "dump [--sheet N | --all] [--count] WORKBOOK", &RunDump,
                                   kDumpHelp});
 
 }  // namespace

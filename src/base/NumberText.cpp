@@ -1,6 +1,8 @@
 #include "base/NumberText.h"
 
 #include <locale.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,55 +15,65 @@ namespace vantrel {
 namespace {
 
 // A finite non-zero number as decimal digits: value = 0.d1 d2 ... dn x 10^(exponent + 1), that is
-// d1 stands at the place 10^exponent. Digits carry no trailing zeros.
+// d1 stands at the place 10^exponent. Digits carry no trailing zeros. Held in place, so turning a
+// number into text allocates nothing.
 struct TDecimal {
   bool negative = false;
-  std::string digits;  // empty means zero
+  char digits[24] = {};  // up to 18 significant digits
+  int count = 0;         // 0 means zero
   int exponent = 0;
+
+  std::string_view Digits() const { return {digits, static_cast<size_t>(count)}; }
+  void Push(char c) {
+    if (count < static_cast<int>(sizeof digits)) digits[count++] = c;
+  }
+  void DropTrailingZeros() {
+    while (count > 0 && digits[count - 1] == '0') --count;
+  }
 };
 
-TDecimal ToDecimal(long double value, int precision) {
+// Reads the digits and exponent of a "[-]d.ddde[+-]xx" text.
+TDecimal FromScientific(const char* p, const char* end) {
   TDecimal d;
-  if (value == 0) return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, value);
-  const char* p = buf;
-  if (*p == '-') {
+  if (p < end && *p == '-') {
     d.negative = true;
     ++p;
   }
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
-  if (*p == 'e') d.exponent = std::atoi(p + 1);
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  for (; p < end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.Push(*p);
+  if (p < end) std::from_chars(p + 1 + (p + 1 < end && p[1] == '+'), end, d.exponent);
+  d.DropTrailingZeros();
   return d;
+}
+
+TDecimal ToDecimal(long double value, int precision) {
+  if (value == 0) return {};
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, value);
+  return FromScientific(buf, buf + std::min<int>(n, sizeof buf - 1));
 }
 
 // The 15-significant-digit decimal of a double. Most numbers in workbooks have a shortest
 // round-trip form of at most 15 digits; those digits are then exactly what rounding to 15 places
-// gives, and std::to_chars finds them far faster than printf's exact conversion.
+// gives, and std::to_chars finds them far faster than printf's exact conversion. The others take
+// std::to_chars with 15 digits, which rounds the exact binary value as printf does (ties to even).
+// Subnormal numbers carry fewer digits than 15, so their shortest form can be shorter than their
+// 15-digit rounding: they skip the shortest form.
 TDecimal Decimal15(double value) {
-  TDecimal d;
-  if (value == 0) return d;
-  // Subnormal numbers carry fewer digits than 15, so their shortest form can be shorter than
-  // their 15-digit rounding: they take the exact road.
-  if (!std::isnormal(value)) return ToDecimal(value, 15);
+  if (value == 0) return {};
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const char* p = buf;
-  if (r.ec == std::errc()) {
-    if (*p == '-') {
-      d.negative = true;
-      ++p;
-    }
-    for (; p < r.ptr && *p != 'e'; ++p)
-      if (*p != '.') d.digits.push_back(*p);
-    if (p < r.ptr && d.digits.size() <= 15) {
-      std::from_chars(p + 1 + (p[1] == '+'), r.ptr, d.exponent);
-      while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-      return d;
+  if (std::isnormal(value)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (r.ec == std::errc()) {
+      TDecimal d = FromScientific(buf, r.ptr);
+      // The shortest form has at most 17 digits; up to 15 of them it is the 15-digit rounding.
+      int significant = 0;
+      for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) significant += *p >= '0' && *p <= '9';
+      if (significant <= 15) return d;
     }
   }
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  if (r.ec == std::errc()) return FromScientific(buf, r.ptr);
   return ToDecimal(value, 15);
 }
 
@@ -72,36 +84,39 @@ std::string NonFinite(long double value) {
 
 // Fixed notation for -5 <= exponent < maxExponent, exponent notation otherwise.
 void AppendGeneralText(const TDecimal& d, int maxExponent, std::string& out) {
-  if (d.digits.empty()) {
+  if (d.count == 0) {
     out.push_back('0');
     return;
   }
   if (d.negative) out.push_back('-');
-  const int n = static_cast<int>(d.digits.size());
+  const std::string_view digits = d.Digits();
+  const int n = d.count;
   const int e = d.exponent;
   if (e >= -5 && e < maxExponent) {
     if (e >= 0) {
       if (n <= e + 1) {
-        out += d.digits;
+        out += digits;
         out.append(static_cast<size_t>(e + 1 - n), '0');
       } else {
-        out.append(d.digits, 0, static_cast<size_t>(e + 1));
+        out += digits.substr(0, static_cast<size_t>(e + 1));
         out.push_back('.');
-        out.append(d.digits, static_cast<size_t>(e + 1), std::string::npos);
+        out += digits.substr(static_cast<size_t>(e + 1));
       }
     } else {
       out += "0.";
       out.append(static_cast<size_t>(-e - 1), '0');
-      out += d.digits;
+      out += digits;
     }
   } else {
-    out.push_back(d.digits[0]);
+    out.push_back(digits[0]);
     if (n > 1) {
       out.push_back('.');
-      out.append(d.digits, 1, std::string::npos);
+      out += digits.substr(1);
     }
     out.push_back('E');
-    out += std::to_string(e);
+    char exponent[8];
+    out.append(exponent,
+               static_cast<size_t>(std::to_chars(exponent, exponent + 8, e).ptr - exponent));
   }
 }
 
@@ -141,17 +156,18 @@ std::string RoundDecimalText(double value, int places) {
   if (!std::isfinite(value)) return NonFinite(value);
   if (places < 0) places = 0;
   const TDecimal d = Decimal15(value);
+  const std::string digits(d.Digits());
   // Digits standing at places 10^-places and above; the one after them decides the rounding.
   std::string kept;  // integer of units of 10^-places, most significant first
-  if (!d.digits.empty()) {
+  if (!digits.empty()) {
     const int keep = d.exponent + 1 + places;
-    const int n = static_cast<int>(d.digits.size());
+    const int n = static_cast<int>(digits.size());
     if (keep >= n) {
-      kept = d.digits;
+      kept = digits;
       kept.append(static_cast<size_t>(keep - n), '0');
     } else if (keep >= 0) {
-      kept = d.digits.substr(0, static_cast<size_t>(keep));
-      if (d.digits[static_cast<size_t>(keep)] >= '5') {
+      kept = digits.substr(0, static_cast<size_t>(keep));
+      if (digits[static_cast<size_t>(keep)] >= '5') {
         // Halves and above go away from zero: add one unit to the magnitude.
         int i = keep - 1;
         while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';

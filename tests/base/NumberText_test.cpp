@@ -124,6 +124,16 @@ TEST(FloatToText, SameDecimalAsPrintfRounding) {
     const std::string text = FloatToText(v);
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(ref, nullptr)) << ref << " " << text;
   };
+  // Exact halves at the sixteenth digit round to even, as printf does; subnormal numbers.
+  for (const double v : {1000000000000005.0, 1000000000000015.0, 123456789012345.5,
+                         -123456789012344.5, 0.1 + 0.2, 4.9406564584124654e-324,
+                         2.2250738585072009e-308, -1.2345678901234567e-310, 1.7976931348623157e308})
+    check(v);
+  EXPECT_EQ(FloatToText(1000000000000005.0), "1E15");
+  EXPECT_EQ(FloatToText(1000000000000015.0), "1.00000000000002E15");
+  EXPECT_EQ(FloatToText(123456789012345.5), "123456789012346");
+  EXPECT_EQ(FloatToText(-123456789012344.5), "-123456789012344");
+  EXPECT_EQ(FloatToText(4.9406564584124654e-324), "4.94065645841247E-324");
   for (int i = 0; i < 20000; ++i) {
     uint64_t bits = rng();
     double v;

@@ -1,13 +1,12 @@
 #include "workbook/xlsx/ZipArchive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "base/Format.h"
 #include "workbook/XLSError.h"
+#include "workbook/xlsx/ZipInflater.h"
 
 namespace vantrel {
 
@@ -65,70 +64,6 @@ std::string UpperAscii(std::string_view s) {
 }
 
 }  // namespace
-
-// Raw inflate of one deflated member over the shared archive stream. Input is taken through a
-// fixed buffer, never beyond the member's compressed size, and the archive stream is re-seeked
-// before each refill because another reader may have moved it.
-class TZipInflater {
- public:
-  TZipInflater(TStream& source, int64_t start, uint32_t allowance)
-      : source_(source),
-        next_(start),
-        allowance_(allowance),
-        input_(new uint8_t[kInflateBufferSize]) {
-    std::memset(&z_, 0, sizeof z_);
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK)
-      throw EXLSError(TXLSErrorKind::Damaged, "ZLib decompress error");
-  }
-
-  ~TZipInflater() {
-    // Give back input that was buffered but not used.
-    source_.Seek(next_ - static_cast<int64_t>(z_.avail_in));
-    inflateEnd(&z_);
-  }
-
-  size_t Read(void* buffer, size_t count) {
-    if (ended_ || count == 0) return 0;
-    z_.next_out = static_cast<Bytef*>(buffer);
-    z_.avail_out = static_cast<uInt>(std::min<size_t>(count, 0x40000000));
-    const uInt wanted = z_.avail_out;
-    while (z_.avail_out > 0) {
-      if (z_.avail_in == 0 && allowance_ > 0) {
-        const size_t want = std::min<size_t>(kInflateBufferSize, allowance_);
-        source_.Seek(next_);
-        const size_t got = source_.Read(input_.get(), want);
-        // An archive cut short ends the input here.
-        allowance_ = got == 0 ? 0 : allowance_ - static_cast<uint32_t>(got);
-        next_ += static_cast<int64_t>(got);
-        z_.next_in = input_.get();
-        z_.avail_in = static_cast<uInt>(got);
-      }
-      const int r = inflate(&z_, Z_NO_FLUSH);
-      if (r == Z_STREAM_END) {
-        ended_ = true;
-        break;
-      }
-      // No progress is possible: the input is used up and nothing is pending.
-      if (r == Z_BUF_ERROR && z_.avail_in == 0) break;
-      // A raw stream never asks for a dictionary; treat that like any other failure.
-      if (r < 0 || r == Z_NEED_DICT)
-        throw EXLSError(TXLSErrorKind::Damaged, "ZLib decompress error");
-    }
-    return wanted - z_.avail_out;
-  }
-
-  bool Ended() const { return ended_; }
-  uint64_t TotalIn() const { return z_.total_in; }
-  uint64_t TotalOut() const { return z_.total_out; }
-
- private:
-  TStream& source_;
-  int64_t next_;
-  uint32_t allowance_;
-  std::unique_ptr<uint8_t[]> input_;
-  z_stream z_;
-  bool ended_ = false;
-};
 
 // ---- TXLSZipFile ----
 

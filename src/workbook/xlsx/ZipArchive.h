@@ -7,8 +7,9 @@
 // headers must agree with the central directory, members may not overlap, and what members
 // inflate to is bounded (see ZipArchive.cpp). Members are looked up by their local names (ASCII
 // letters without regard to case) and read front to back: stored members straight from the archive,
-// deflated members through zlib's raw inflate. Sizes are 32-bit and the entry count 16-bit: ZIP64,
-// multi-disk archives, encryption and methods other than stored and deflated are not supported.
+// deflated members through a raw inflate (ZipInflater.h). Sizes are 32-bit and the entry count
+// 16-bit: ZIP64, multi-disk archives, encryption and methods other than stored and deflated are not
+// supported.
 
 #include <cstdint>
 #include <memory>

@@ -36,7 +36,9 @@ TEST(CliUsage, EveryCommandHasItsOwnHelp) {
        "--tax-exclusive"},
       {{"goods", "-h"}, "usage: vantrel-cli goods GOODSFILE", "--keep-existing"},
       {{"catalogue", "--help"}, "usage: vantrel-cli catalogue [--catalogue FILE]", "--catalogue"},
-      {{"dump", "--help"}, "usage: vantrel-cli dump [--sheet N | --all] WORKBOOK", "--all"},
+      {{"dump", "--help"},
+       "usage: vantrel-cli dump [--sheet N | --all] [--count] WORKBOOK",
+       "--count"},
   };
   for (const auto& c : cases) {
     const auto r = RunCli(c.args);

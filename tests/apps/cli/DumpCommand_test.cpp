@@ -109,6 +109,42 @@ TEST(DumpCommand, NumbersInTheGeneralFloatForm) {
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected);
 }
 
+TEST(DumpCommand, CountsTheCellsWithTextPerSheet) {
+  // Empty strings, blank styled cells and empty inline strings are not counted; numbers, text,
+  // booleans and errors are. Every worksheet gets its line, an empty one too.
+  TTempDir dir;
+  TXlsxBuilder b;
+  b.SharedStrings("<si><t>名称</t></si><si><t></t></si><si><t>a\tb</t></si>")
+      .Sheet(
+          "清单",
+          R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" s="1"/><c r="D1" t="s"><v>2</v></c></row>)"
+          R"(<row r="2"><c r="A2"><v>0</v></c><c r="B2"><v>12.34</v></c><c r="C2"><v>-1.5E-7</v></c><c r="D2" t="b"><v>1</v></c><c r="E2" t="e"><v>#N/A</v></c><c r="F2" t="inlineStr"><is><t></t></is></c></row></sheetData>)")
+      .Sheet("Empty", "")
+      .Sheet("S\t3", R"(<sheetData><row r="9"><c r="XFD9"><v>7</v></c></row></sheetData>)");
+  const std::string path = Write(dir, b);
+  auto r = RunCli({"dump", "--count", path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "sheet\t0\t清单\t7\nsheet\t1\tEmpty\t0\nsheet\t2\tS\\t3\t1\n");
+  EXPECT_EQ(r.err, "");
+
+  // One sheet when named; the count is the number of cell lines the dump prints.
+  r = RunCli({"dump", "--sheet", "2", "--count", path});
+  EXPECT_EQ(r.out, "sheet\t2\tS\\t3\t1\n");
+  const auto all = RunCli({"dump", "--all", path});
+  size_t cellLines = 0;
+  std::istringstream lines(all.out);
+  for (std::string line; std::getline(lines, line);) cellLines += line.rfind("sheet\t", 0) != 0;
+  EXPECT_EQ(cellLines, 8u) << all.out;
+
+  r = RunCli({"dump", "--count", "--sheet", "3", path});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "List index out of bounds (3)\n");
+  r = RunCli({"dump", "--count", dir.File("missing.xlsx")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("missing.xlsx"), std::string::npos);
+}
+
 TEST(DumpCommand, FailuresAndUsage) {
   TTempDir dir;
   auto r = RunCli({"dump", dir.File("missing.xlsx")});
