@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/NumberText.h"
 #include "base/TextCodec.h"
@@ -55,10 +57,56 @@ size_t GapBytes(int gap) {
   return static_cast<size_t>((gap + kMaxGroupCount - 1) / kMaxGroupCount);
 }
 
+// The byte buffer of a block. Unlike a vector it leaves the bytes it grows by uninitialised: every
+// append writes them at once, and clearing them first was the largest single cost of storing a
+// cell. Capacity grows only as the callers ask (reserve), so the memory held is the same.
+class TRowBytes {
+ public:
+  TRowBytes() = default;
+  TRowBytes(const TRowBytes&) = delete;
+  TRowBytes& operator=(const TRowBytes&) = delete;
+  ~TRowBytes() { std::free(data_); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+
+  void reserve(size_t n) {
+    if (n > capacity_) Reallocate(n);
+  }
+  // New bytes are left as they are: the caller writes them.
+  void resize(size_t n) {
+    reserve(n);
+    size_ = n;
+  }
+  void shrink_to_fit() {
+    if (capacity_ > size_) Reallocate(size_);
+  }
+
+ private:
+  void Reallocate(size_t n) {
+    if (n == 0) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+      return;
+    }
+    auto* p = static_cast<uint8_t*>(std::realloc(data_, n));
+    if (!p) throw std::bad_alloc();
+    data_ = p;
+    capacity_ = n;
+  }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 }  // namespace
 
 struct TXLSCellStore::TBlock {
-  std::vector<uint8_t> buf;
+  TRowBytes buf;
   int32_t offsets[256];
   TBlock() { std::fill(std::begin(offsets), std::end(offsets), -1); }
 };
@@ -83,6 +131,7 @@ TXLSCellStore::~TXLSCellStore() = default;
 void TXLSCellStore::Clear() {
   blocks_.clear();
   maxRow_ = maxCol_ = lastBlock_ = -1;
+  currentBlock_ = nullptr;
   ++cursor_->storeGeneration;
 }
 
@@ -108,10 +157,21 @@ uint8_t TXLSCellStore::CompactKind(double x, int32_t* compacted) {
   }
   // Beyond this magnitude the ten-thousandths no longer fit in 32 bits.
   if (!(std::fabs(x) < 214749.0)) return ckDouble;
+  // A first look in double arithmetic, which turns most values with more than four decimals away
+  // cheaply: below 2^31 the double product lies within 1.3e-7 of the extended one, so a product
+  // farther than 1e-6 from its nearest integer is also farther than 1e-8 in extended precision.
+  const double d = x * 10000.0;
+  auto nearest = static_cast<int64_t>(d);
+  const double fraction = d - static_cast<double>(nearest);
+  if (fraction >= 0.5)
+    ++nearest;
+  else if (fraction <= -0.5)
+    --nearest;
+  if (std::fabs(d - static_cast<double>(nearest)) > 1e-6) return ckDouble;
+  // The exact test in extended precision. `nearest` is within 1.2e-6 of the extended product, so
+  // it is that product's nearest integer too: no rounding call is needed.
   const long double s = static_cast<long double>(x) * 10000.0L;
-  // llrint rounds ties to even in the default rounding mode, like nearbyint, but without the
-  // cost of saving and restoring the floating-point environment.
-  const auto n = static_cast<long double>(std::llrint(s));
+  const auto n = static_cast<long double>(nearest);
   if (std::fabs(n - s) >= 0.00000001L || n > 2147483647.0L || n < -2147483646.0L) return ckDouble;
   // A non-zero value whose ten-thousandths round to zero stays a double, so it never reads as 0.
   if (n == 0) return ckDouble;
@@ -128,12 +188,19 @@ uint8_t TXLSCellStore::CompactKind(double x, int32_t* compacted) {
   return ckTenThousandths;
 }
 
-TXLSCellStore::TBlock& TXLSCellStore::BlockFor(int row) {
+// Cells arrive row by row, so nearly every write goes to the block of the write before.
+inline TXLSCellStore::TBlock& TXLSCellStore::BlockFor(int row) {
   const int index = row >> 8;
+  if (index == lastBlock_ && currentBlock_) return *currentBlock_;
+  return OpenBlock(index);
+}
+
+TXLSCellStore::TBlock& TXLSCellStore::OpenBlock(int index) {
   if (index != lastBlock_) LeaveBlock(index);
   if (static_cast<size_t>(index) >= blocks_.size()) blocks_.resize(static_cast<size_t>(index) + 1);
   auto& block = blocks_[static_cast<size_t>(index)];
   if (!block) block = std::make_unique<TBlock>();
+  currentBlock_ = block.get();
   return *block;
 }
 
@@ -210,6 +277,41 @@ uint8_t* TXLSCellStore::ResizeRow(TBlock& block, int rowInBlock, size_t newLen) 
   return p;
 }
 
+// Lengthens the row's cell vector by `extra` bytes. The row written last in its block sits at the
+// end of the buffer, so an append in row order only moves the end; everything else goes through
+// ResizeRow.
+inline uint8_t* TXLSCellStore::GrowRow(TBlock& block, int rib, size_t oldLen, size_t extra) {
+  const auto off = static_cast<size_t>(block.offsets[rib]);
+  const size_t size = block.buf.size();
+  const size_t newLen = oldLen + extra;
+  if (off + kHeader + oldLen != size || size + extra > block.buf.capacity() || newLen > 0xFFFFFFF0u)
+    return ResizeRow(block, rib, newLen);
+  block.buf.resize(size + extra);
+  uint8_t* p = block.buf.data() + off;
+  Put<uint32_t>(p + kVecLen, static_cast<uint32_t>(newLen));
+  ++cursor_->storeGeneration;
+  return p;
+}
+
+namespace {
+
+// Copies the few bytes of a fixed-size value (at most 10) without a call.
+inline void CopyValue(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    if (n > 8) std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 void TXLSCellStore::NoteExtent(int col, int row) {
   maxRow_ = std::max(maxRow_, row);
   maxCol_ = std::max(maxCol_, col);
@@ -236,10 +338,10 @@ void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t*
   if (col == covered && !variable && last != kNoGroup) {
     uint8_t* group = p + kHeader + last;
     if (group[1] == kindByte && group[0] < kMaxGroupCount) {
-      p = ResizeRow(block, rib, oldLen + size);
+      p = GrowRow(block, rib, oldLen, size);
       group = p + kHeader + last;
       ++group[0];
-      if (size) std::memcpy(p + kHeader + oldLen, value, size);
+      CopyValue(p + kHeader + oldLen, value, size);
       Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
       return;
     }
@@ -247,7 +349,7 @@ void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t*
   const int gap = col - covered;
   const size_t gapBytes = GapBytes(gap);
   const size_t groupBytes = (variable ? kVariableHeader : 2) + size;
-  p = ResizeRow(block, rib, oldLen + gapBytes + groupBytes);
+  p = GrowRow(block, rib, oldLen, gapBytes + groupBytes);
   uint8_t* w = p + kHeader + oldLen;
   for (int left = gap; left > 0; left -= kMaxGroupCount)
     *w++ = static_cast<uint8_t>(0x80 + std::min(left, kMaxGroupCount));
@@ -258,7 +360,10 @@ void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t*
     Put<uint32_t>(w, static_cast<uint32_t>(size));
     w += 4;
   }
-  if (size) std::memcpy(w, value, size);
+  if (variable)
+    std::memcpy(w, value, size);
+  else
+    CopyValue(w, value, size);
   Put<uint32_t>(p + kLastGroup, static_cast<uint32_t>(groupPos));
   Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
 }

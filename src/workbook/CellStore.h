@@ -185,10 +185,12 @@ class TXLSCellStore {
   struct TCursor;
 
   TBlock& BlockFor(int row);
+  TBlock& OpenBlock(int blockIndex);
   uint8_t* RowPtr(int row);
   const uint8_t* RowPtr(int row) const;
   uint8_t* CreateRow(TBlock& block, int rowInBlock);
   uint8_t* ResizeRow(TBlock& block, int rowInBlock, size_t newVectorLength);
+  uint8_t* GrowRow(TBlock& block, int rowInBlock, size_t oldVectorLength, size_t extra);
   // Writes a fixed-size cell (kind and value bytes without the style).
   void StoreFixed(int col, int row, uint8_t kind, uint16_t style, const void* value, size_t size);
   void StoreCell(int col, int row, uint8_t kindByte, const uint8_t* value, size_t size);
@@ -205,6 +207,7 @@ class TXLSCellStore {
   int maxRow_ = -1;
   int maxCol_ = -1;
   int lastBlock_ = -1;
+  TBlock* currentBlock_ = nullptr;  // blocks_[lastBlock_] once it exists
   size_t rebuilds_ = 0;
   std::unique_ptr<TCursor> cursor_;
 };

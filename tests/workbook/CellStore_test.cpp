@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
 #include <map>
 #include <random>
 
@@ -84,6 +85,55 @@ TEST_F(CellStoreTest, NumberCompactionChoosesTheSmallestExactKind) {
     ++row;
   }
   EXPECT_EQ(NumberAt(0, 14), 0.3);  // 0.1 + 0.2 comes back as the double nearest 0.3
+}
+
+// The compaction decides cheaply in double arithmetic first; it must give the kind and value of
+// the plain rule (ten-thousandths in extended precision within 1e-8 of an integer) on both sides of
+// that tolerance and of the cheap test's own margin.
+TEST(CellStoreCompaction, AgreesWithTheExtendedPrecisionRuleAtItsEdges) {
+  auto model = [](double x, int32_t& out) -> uint8_t {
+    if (!std::isfinite(x) || x == std::trunc(x) || !(std::fabs(x) < 214749.0))
+      return TXLSCellStore::CompactKind(x, &out);  // integers and large values: not at issue here
+    const long double s = static_cast<long double>(x) * 10000.0L;
+    const long double n = std::nearbyint(s);
+    if (std::fabs(n - s) >= 0.00000001L || n > 2147483647.0L || n < -2147483646.0L || n == 0)
+      return ckDouble;
+    const auto ni = static_cast<int32_t>(n);
+    if (ni % 10000 == 0) return out = ni / 10000, ckInt32;
+    if (ni % 100 == 0) return out = ni / 100, ckHundredths;
+    return out = ni, ckTenThousandths;
+  };
+  auto check = [&](double x) {
+    if (::testing::Test::HasFailure()) return;  // one report, not thousands
+    int32_t expected = 0, got = 0;
+    const uint8_t kind = model(x, expected);
+    ASSERT_EQ(TXLSCellStore::CompactKind(x, &got), kind) << std::hexfloat << x;
+    if (kind != ckDouble) {
+      ASSERT_EQ(got, expected) << std::hexfloat << x;
+    }
+  };
+  // Offsets around the tolerance (1e-12 in the value) and the cheap test's margin (1e-10).
+  const double offsets[] = {0,     1e-13, 5e-13, 9.9e-13, 1e-12, 1.01e-12, 3e-12,
+                            1e-11, 9e-11, 1e-10, 1.1e-10, 1e-9,  5e-5,     4.9999e-5};
+  for (double base : {0.0001, 0.5, 1.25, 12.34, 99.99, 1234.5678, 8191.1234, 214748.3646}) {
+    for (double sign : {1.0, -1.0}) {
+      for (double offset : offsets) {
+        check(sign * base + offset);
+        check(sign * base - offset);
+      }
+      double x = sign * base;
+      for (int step = 0; step < 64; ++step) x = std::nextafter(x, 1e9);
+      for (int step = 0; step < 128; ++step) check(x = std::nextafter(x, -1e9));
+    }
+  }
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int64_t> units(-2147483646, 2147483647);
+  std::uniform_real_distribution<double> noise(-2e-12, 2e-12);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = static_cast<double>(units(random)) / 10000.0;
+    check(x);
+    check(x + noise(random));
+  }
 }
 
 TEST_F(CellStoreTest, EveryKindReadsBackWithAndWithoutStyle) {
