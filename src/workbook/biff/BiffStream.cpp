@@ -103,14 +103,12 @@ size_t TXLSStream::ReadDecrypted(uint8_t* buffer, size_t count) {
   return got;
 }
 
-size_t TXLSStream::ReadHeader(void* header) {
+// The key stream moves over the header although the header itself is not encrypted.
+size_t TXLSStream::ReadHeaderDecrypting(void* header) {
   const size_t at = Position();
   const size_t got = ReadRaw(header, 4);
-  if (decrypting_) Crypt(at, nullptr, got, false);
-  if (got == 4) {
-    const auto* h = static_cast<const uint8_t*>(header);
-    lastLength_ = static_cast<uint16_t>(h[2] | h[3] << 8);
-  }
+  Crypt(at, nullptr, got, false);
+  if (got == 4) NoteHeader(static_cast<const uint8_t*>(header));
   return got;
 }
 
@@ -121,8 +119,7 @@ size_t TXLSStream::ReadBodyPlain(void* buffer, size_t count) {
   return got;
 }
 
-size_t TXLSStream::ReadBody(void* buffer, size_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
+size_t TXLSStream::ReadBodyContinuedOrDecrypting(uint8_t* out, size_t count) {
   if (!continued_) return ReadDecrypted(out, count);
 
   if (continuedCount_ + count <= kContinuedPiece) {

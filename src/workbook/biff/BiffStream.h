@@ -37,8 +37,17 @@ class TXLSStream {
   TExcelVersion Open(TStream& source);
   void Close();
 
-  size_t ReadHeader(void* header);  // 4 bytes, never decrypted
-  size_t ReadBody(void* buffer, size_t count);
+  // 4 bytes, never decrypted. The plain case is inline: it runs once per record.
+  size_t ReadHeader(void* header) {
+    if (decrypting_) return ReadHeaderDecrypting(header);
+    const size_t got = stream_.Read(header, 4);
+    if (got == 4) NoteHeader(static_cast<const uint8_t*>(header));
+    return got;
+  }
+  size_t ReadBody(void* buffer, size_t count) {
+    if (!continued_ && !decrypting_) return stream_.Read(buffer, count);
+    return ReadBodyContinuedOrDecrypting(static_cast<uint8_t*>(buffer), count);
+  }
   size_t ReadBodyPlain(void* buffer, size_t count);  // never decrypted (BOF bodies)
   uint16_t PeekId();                                 // 0 when fewer than 4 bytes remain
 
@@ -65,6 +74,9 @@ class TXLSStream {
   // Decrypts (or only moves the key stream over) n bytes that lay at absolute offset `at`.
   void Crypt(size_t at, uint8_t* data, size_t n, bool apply);
   size_t ReadDecrypted(uint8_t* buffer, size_t count);
+  size_t ReadHeaderDecrypting(void* header);
+  size_t ReadBodyContinuedOrDecrypting(uint8_t* buffer, size_t count);
+  void NoteHeader(const uint8_t* h) { lastLength_ = static_cast<uint16_t>(h[2] | h[3] << 8); }
 
   TCompoundStream stream_;
   bool continued_ = false;

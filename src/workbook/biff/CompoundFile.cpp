@@ -65,13 +65,6 @@ bool SameName(std::u16string_view a, std::string_view asciiName) {
 
 // ---- TCompoundStream ----
 
-size_t TCompoundStream::Read(void* buffer, size_t count) {
-  const size_t n = std::min(count, data_.size() - pos_);
-  if (n) std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return n;
-}
-
 size_t TCompoundStream::Seek(int64_t offset, int origin) {
   int64_t base = 0;
   if (origin == SEEK_CUR) base = static_cast<int64_t>(pos_);

@@ -16,8 +16,10 @@
 // byte-order mark other than FE FF, 512- and 4096-byte sectors, a last sector cut short by the end
 // of the file (the missing bytes read as zero).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,14 @@ class TCompoundStream {
   TCompoundStream() = default;
   explicit TCompoundStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
 
-  size_t Read(void* buffer, size_t count);  // fewer bytes at the end of the stream
+  // Fewer bytes at the end of the stream. Inline: the record walk reads every record header and
+  // body through it.
+  size_t Read(void* buffer, size_t count) {
+    const size_t n = std::min(count, data_.size() - pos_);
+    if (n) std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
   size_t Seek(int64_t offset, int origin);  // origin: SEEK_SET, SEEK_CUR, SEEK_END; clamped
   size_t Position() const { return pos_; }
   size_t Size() const { return data_.size(); }
