@@ -28,10 +28,10 @@ TExcelVersion TXLSStream::Open(TStream& source) {
     file.OpenMemory(std::move(bytes));
     TExcelVersion version;
     if (file.HasStream("Workbook")) {
-      stream_ = file.OpenStream("Workbook");
+      stream_ = file.TakeStream("Workbook");
       version = xvExcel97;
     } else if (file.HasStream("Book")) {
-      stream_ = file.OpenStream("Book");
+      stream_ = file.TakeStream("Book");
       version = xvExcel50;
     } else {
       throw EXLSError("The file is not an Excel workbook");

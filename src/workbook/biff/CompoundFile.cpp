@@ -68,8 +68,8 @@ bool SameName(std::u16string_view a, std::string_view asciiName) {
 size_t TCompoundStream::Seek(int64_t offset, int origin) {
   int64_t base = 0;
   if (origin == SEEK_CUR) base = static_cast<int64_t>(pos_);
-  if (origin == SEEK_END) base = static_cast<int64_t>(data_.size());
-  const int64_t target = std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(data_.size()));
+  if (origin == SEEK_END) base = static_cast<int64_t>(size_);
+  const int64_t target = std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(size_));
   pos_ = static_cast<size_t>(target);
   return pos_;
 }
@@ -325,6 +325,24 @@ TCompoundStream TCompoundFile::OpenStream(std::string_view name) const {
   const bool mini = e.size < miniCutoff_;
   return TCompoundStream(
       ReadChain(e.chain, mini ? miniSectorSize_ : sectorSize_, mini, e.chain.empty() ? 0 : e.size));
+}
+
+TCompoundStream TCompoundFile::TakeStream(std::string_view name) {
+  const int i = FindRootChild(name);
+  if (i < 0) return OpenStream(name);  // the same error
+  const TEntry& e = entries_[static_cast<size_t>(i)];
+  bool inPlace = e.damage.empty() && e.size >= miniCutoff_ && !e.chain.empty();
+  for (size_t k = 1; inPlace && k < e.chain.size(); ++k) inPlace = e.chain[k] == e.chain[k - 1] + 1;
+  const size_t begin = inPlace ? (static_cast<size_t>(e.chain[0]) + 1) * sectorSize_ : 0;
+  // A file cut short inside the stream's last sector is read through a copy, which ends in zeros.
+  if (!inPlace || begin > file_.size() || e.size > file_.size() - begin) {
+    TCompoundStream copy = OpenStream(name);
+    *this = TCompoundFile();
+    return copy;
+  }
+  TCompoundStream stream(std::move(file_), begin, static_cast<size_t>(e.size));
+  *this = TCompoundFile();
+  return stream;
 }
 
 std::vector<std::string> TCompoundFile::RootElementNames() const {

@@ -26,27 +26,34 @@
 
 namespace vantrel {
 
-// The bytes of one stream, with a read position.
+// The bytes of one stream, with a read position. It holds either the stream's own bytes or the
+// bytes of a whole file of which the stream is the run [begin, begin + size).
 class TCompoundStream {
  public:
   TCompoundStream() = default;
-  explicit TCompoundStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+  explicit TCompoundStream(std::vector<uint8_t> data)
+      : data_(std::move(data)), begin_(0), size_(data_.size()) {}
+  // `begin + size` must not pass the end of `bytes`.
+  TCompoundStream(std::vector<uint8_t> bytes, size_t begin, size_t size)
+      : data_(std::move(bytes)), begin_(begin), size_(size) {}
 
   // Fewer bytes at the end of the stream. Inline: the record walk reads every record header and
   // body through it.
   size_t Read(void* buffer, size_t count) {
-    const size_t n = std::min(count, data_.size() - pos_);
-    if (n) std::memcpy(buffer, data_.data() + pos_, n);
+    const size_t n = std::min(count, size_ - pos_);
+    if (n) std::memcpy(buffer, data_.data() + begin_ + pos_, n);
     pos_ += n;
     return n;
   }
   size_t Seek(int64_t offset, int origin);  // origin: SEEK_SET, SEEK_CUR, SEEK_END; clamped
   size_t Position() const { return pos_; }
-  size_t Size() const { return data_.size(); }
-  const uint8_t* Data() const { return data_.data(); }
+  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return data_.data() + begin_; }
 
  private:
   std::vector<uint8_t> data_;
+  size_t begin_ = 0;
+  size_t size_ = 0;
   size_t pos_ = 0;
 };
 
@@ -65,6 +72,10 @@ class TCompoundFile {
   // A stream of the root storage by name (case-insensitive); false when there is none.
   bool HasStream(std::string_view name) const;
   TCompoundStream OpenStream(std::string_view name) const;  // EXLSError when missing
+  // The same stream for a caller that needs nothing else from the file: when the stream fills one
+  // run of whole sectors, the file's bytes move into it and it reads them in place instead of a
+  // copy (which would double the memory a large workbook needs). The file is empty afterwards.
+  TCompoundStream TakeStream(std::string_view name);
 
   // Names of every element directly below the root storage, in directory order.
   std::vector<std::string> RootElementNames() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CfbBuilder.h"
 #include "workbook/XLSError.h"
 #include "workbook/XLSReader.h"
@@ -255,6 +257,48 @@ TEST(CompoundFileTest, DamagedStreamFailsOnlyWhenOpened) {
   file.OpenMemory(bytes);
   EXPECT_EQ(ReadAll(file, "Workbook"), Pattern(9000, 1));
   EXPECT_THROW(file.OpenStream("\x05SummaryInformation"), EXLSError);
+}
+
+// A taken stream of consecutive sectors reads the file in place, any other a copy: both give the
+// bytes an opened stream gives, and a file cut short inside the last sector ends them in zeros.
+TEST(CompoundFileTest, TakenStreamsReadLikeOpenedOnes) {
+  enum class TLayout { Consecutive, Reordered, CutShort };
+  for (TLayout layout : {TLayout::Consecutive, TLayout::Reordered, TLayout::CutShort}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    TCfbBuilder b;
+    const std::vector<uint8_t> data = Pattern(9000, 4);  // 18 sectors, the last one part full
+    b.Add("Workbook", data).Add("Tiny", Pattern(64, 5));
+    std::vector<uint8_t> bytes = b.Build();
+    std::vector<uint8_t> expected = data;
+    const uint32_t s = b.streamStart["Workbook"];
+    if (layout == TLayout::Reordered) {
+      // The first two sectors change places and the chain runs s+1, s, s+2, ...
+      const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(b.SectorOffset(s));
+      std::swap_ranges(first, first + 512, first + 512);
+      Put32(bytes, b.FatEntryOffset(s + 1), s);
+      Put32(bytes, b.FatEntryOffset(s), s + 2);
+      Put32(bytes, b.DirEntryOffset(1) + 116, s + 1);
+    } else if (layout == TLayout::CutShort) {
+      ASSERT_EQ(bytes.size(), b.SectorOffset(s + 18));  // the stream comes last
+      bytes.resize(b.SectorOffset(s) + 8900);
+      std::fill(expected.begin() + 8900, expected.end(), 0);
+    }
+    TCompoundFile opened, taken;
+    opened.OpenMemory(bytes);
+    taken.OpenMemory(bytes);
+    EXPECT_EQ(ReadAll(opened, "Workbook"), expected);
+    TCompoundStream stream = taken.TakeStream("workbook");
+    EXPECT_FALSE(taken.HasStream("Tiny"));  // the file gave its bytes away
+    ASSERT_EQ(stream.Size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stream.Data()));
+    EXPECT_EQ(stream.Seek(-10, SEEK_END), 8990u);
+    uint8_t tail[32];
+    ASSERT_EQ(stream.Read(tail, sizeof tail), 10u);
+    EXPECT_TRUE(std::equal(tail, tail + 10, expected.end() - 10));
+  }
+  TCompoundFile file;
+  file.OpenMemory(TCfbBuilder().Add("Book", Pattern(5000, 6)).Build());
+  EXPECT_THROW((void)file.TakeStream("Workbook"), EXLSError);
 }
 
 TEST(CompoundFileTest, MissingFileGivesTheSystemMessage) {
