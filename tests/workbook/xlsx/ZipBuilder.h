@@ -21,20 +21,30 @@ inline void PutU32(std::string& s, uint32_t v) {
   PutU16(s, v >> 16);
 }
 
-// Raw deflate of `data` (no zlib header).
-inline std::string Deflate(const std::string& data) {
+// Raw deflate of `data` (no zlib header) with the given level, memory level, strategy
+// (Z_FIXED forces fixed Huffman blocks, level 0 stored blocks) and flush (Z_FULL_FLUSH leaves the
+// stream open, so pieces put one after the other and closed by an empty final block make one
+// deflate stream).
+inline std::string DeflateWith(const std::string& data, int level,
+                               int strategy = Z_DEFAULT_STRATEGY, int memLevel = 8,
+                               int flush = Z_FINISH) {
   z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, memLevel, strategy) != Z_OK)
     throw std::runtime_error("deflateInit2");
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
+  deflate(&z, flush);
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
+}
+
+// Raw deflate of `data` at the default level.
+inline std::string Deflate(const std::string& data) {
+  return DeflateWith(data, 6);
 }
 
 struct TZipMember {
@@ -264,18 +274,7 @@ class TXlsxBuilder {
 // Raw deflate of `data` as one full-flushed piece: pieces put one after the other (and closed by
 // an empty final block) make one deflate stream.
 inline std::string DeflatePiece(const std::string& data) {
-  z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("deflateInit2");
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FULL_FLUSH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
+  return DeflateWith(data, 9, Z_DEFAULT_STRATEGY, 9, Z_FULL_FLUSH);
 }
 
 // A workbook whose one sheet, xl/worksheets/sheet1.xml, is 2 MB of deflate data that would

@@ -8,26 +8,12 @@
 #include <vector>
 
 #include "workbook/XLSError.h"
+#include "workbook/xlsx/ZipBuilder.h"
 
 namespace vantrel {
 namespace {
 
-// Raw deflate with the given level and strategy (Z_FIXED forces fixed Huffman blocks, level 0
-// stored blocks).
-std::string DeflateWith(const std::string& data, int level, int strategy) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK)
-    throw std::runtime_error("deflateInit2");
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using test::DeflateWith;
 
 struct TResult {
   std::string output;
