@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "workbook/XLSError.h"
+#include "workbook/xlsx/ZipArchive.h"
 
 #define VANTREL_FUZZ_TARGET(data, size)                                             \
   static void FuzzOne(const uint8_t* data, size_t size);                            \
   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {         \
+    /* One thread: a finding must replay the same way every time. */                \
+    vantrel::SetBackgroundInflateThreshold(vantrel::kNoBackgroundInflate);          \
     try {                                                                           \
       FuzzOne(data, size);                                                          \
     } catch (const vantrel::EXLSError& e) {                                         \

@@ -313,9 +313,9 @@ TOPCItem* TOPCContainer::ChildById(TOPCItem& item, std::string_view type, std::s
   return found;
 }
 
-std::unique_ptr<TReadStream> TOPCContainer::OpenData(TOPCItem& item) {
+std::unique_ptr<TReadStream> TOPCContainer::OpenData(TOPCItem& item, bool background) {
   if (item.external_) return nullptr;
-  auto stream = archive_.OpenFile(item.PartName());
+  auto stream = archive_.OpenFile(item.PartName(), background);
   item.consumed_ = true;
   return stream;
 }
@@ -375,7 +375,8 @@ std::unique_ptr<TReadStream> TOPC_XLSX::OpenSheet(std::string_view id, std::stri
   TOPCItem* item = ChildById(*workbook_, type, id);
   if (!item) throw EXLSError("Can not find worksheet in OPC");
   sheet_ = item;
-  return OpenData(*item);
+  // Sheets are the large parts, read 64 KiB at a time by the XML scanner.
+  return OpenData(*item, true);
 }
 
 std::unique_ptr<TReadStream> TOPC_XLSX::OpenWorksheet(std::string_view id) {

@@ -126,7 +126,8 @@ class TOPCContainer {
   TOPCItem* ChildById(TOPCItem& item, std::string_view type, std::string_view id);
   // Opens the part's data (marks it consumed); "Can not find file %s in ZIP" if it is missing.
   // nullptr for an external target, which is never opened.
-  std::unique_ptr<TReadStream> OpenData(TOPCItem& item);
+  // `background`: a large deflated part inflates ahead of the reader (ZipArchive.h).
+  std::unique_ptr<TReadStream> OpenData(TOPCItem& item, bool background = false);
   // "Close on not open OPC Item." when the item is not open.
   void CloseItem(TOPCItem& item);
 

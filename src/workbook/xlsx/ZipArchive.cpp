@@ -1,11 +1,13 @@
 #include "workbook/xlsx/ZipArchive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
 #include "base/Format.h"
 #include "workbook/XLSError.h"
+#include "workbook/xlsx/InflatePump.h"
 #include "workbook/xlsx/ZipInflater.h"
 
 namespace vantrel {
@@ -63,7 +65,17 @@ std::string UpperAscii(std::string_view s) {
   return u;
 }
 
+std::atomic<uint64_t> backgroundThreshold{kDefaultBackgroundInflateThreshold};
+
 }  // namespace
+
+void SetBackgroundInflateThreshold(uint64_t bytes) {
+  backgroundThreshold.store(bytes, std::memory_order_relaxed);
+}
+
+uint64_t BackgroundInflateThreshold() {
+  return backgroundThreshold.load(std::memory_order_relaxed);
+}
 
 // ---- TXLSZipFile ----
 
@@ -80,7 +92,7 @@ uint32_t TXLSZipFile::UncompressedSize() const {
   return (local_.flags & kDeferredSizes) ? central_.uncompressedSize : local_.uncompressedSize;
 }
 
-void TXLSZipFile::Open() {
+void TXLSZipFile::Open(bool background) {
   Close();
   TStream& s = archive_->Stream();
   s.Seek(local_.dataOffset);
@@ -90,11 +102,21 @@ void TXLSZipFile::Open() {
     storedPosition_ = local_.dataOffset;
     storedLeft_ = CompressedSize();
   } else if (central_.method == 8) {
-    inflater_ = std::make_unique<TZipInflater>(s, local_.dataOffset, CompressedSize());
+    const uint64_t threshold = BackgroundInflateThreshold();
+    if (background && threshold != kNoBackgroundInflate && UncompressedSize() >= threshold) {
+      // The thread inflates its own copy of the data, as much of it as the archive holds.
+      const int64_t held = std::max<int64_t>(0, s.Size() - local_.dataOffset);
+      std::string data(static_cast<size_t>(std::min<int64_t>(CompressedSize(), held)), '\0');
+      data.resize(s.ReadFully(data.data(), data.size()));
+      pump_ = std::make_unique<TInflatePump>(std::move(data), CompressedSize());
+    } else {
+      inflater_ = std::make_unique<TZipInflater>(s, local_.dataOffset, CompressedSize());
+    }
   }
 }
 
 void TXLSZipFile::Close() {
+  pump_.reset();
   inflater_.reset();
   stored_ = false;
   open_ = false;
@@ -102,7 +124,12 @@ void TXLSZipFile::Close() {
 
 size_t TXLSZipFile::Read(void* buffer, size_t count) {
   size_t got;
-  if (inflater_) {
+  if (pump_) {
+    got = pump_->Read(buffer, count);
+    if (ExpandsTooFar(pump_->TotalIn(), pump_->TotalOut()))
+      throw EXLSError(TXLSErrorKind::Limit,
+                      Format("ZIP file %s inflates more than 100-fold", Name().c_str()));
+  } else if (inflater_) {
     got = inflater_->Read(buffer, count);
     if (ExpandsTooFar(inflater_->TotalIn(), inflater_->TotalOut()))
       throw EXLSError(TXLSErrorKind::Limit,
@@ -375,13 +402,13 @@ int TXLSZipArchive::IndexOfFile(std::string_view name) const {
   return found == index_.end() ? -1 : found->second;
 }
 
-std::unique_ptr<TXLSOwnerStream> TXLSZipArchive::OpenFile(std::string_view name) {
+std::unique_ptr<TXLSOwnerStream> TXLSZipArchive::OpenFile(std::string_view name, bool background) {
   const int index = IndexOfFile(name);
   if (index < 0)
     throw EXLSError(
         Format("Can not find file %.*s in ZIP", static_cast<int>(name.size()), name.data()));
   TXLSZipFile& f = *files_[static_cast<size_t>(index)];
-  f.Open();
+  f.Open(background);
   return std::make_unique<TXLSOwnerStream>(&f, std::string(name));
 }
 

@@ -55,6 +55,18 @@ struct TLocalFile {
 
 class TXLSZipArchive;
 class TZipInflater;
+class TInflatePump;
+
+// Deflated members opened for reading in the background whose declared uncompressed size is at
+// least this many bytes are inflated on a thread of their own (InflatePump.h); smaller ones, and
+// every member when the threshold is kNoBackgroundInflate, are inflated as they are read. Scanning
+// a sheet part (BM_ScanMember in bench/xlsx_read_bench.cpp) gains from the thread from about 4 MiB
+// on (4 to 8 percent); at 2 MiB and below, starting it and copying the chunks cost more than it
+// saves.
+constexpr uint64_t kDefaultBackgroundInflateThreshold = 4u << 20;
+constexpr uint64_t kNoBackgroundInflate = UINT64_MAX;
+void SetBackgroundInflateThreshold(uint64_t bytes);
+uint64_t BackgroundInflateThreshold();
 
 // One member of the archive.
 class TXLSZipFile {
@@ -76,8 +88,9 @@ class TXLSZipFile {
   TLocalFile& Local() { return local_; }
   const TLocalFile& Local() const { return local_; }
 
-  // Reading source: set up by Open, torn down by Close.
-  void Open();
+  // Reading source: set up by Open, torn down by Close. With `background`, a deflated member at or
+  // above the threshold is inflated ahead on a thread of its own.
+  void Open(bool background = false);
   void Close();
   bool IsOpen() const { return open_; }
   // "ZIP file is not open" without a reading source; "ZLib decompress error" on bad data.
@@ -92,6 +105,7 @@ class TXLSZipFile {
   int64_t storedPosition_ = 0;
   uint32_t storedLeft_ = 0;
   std::unique_ptr<TZipInflater> inflater_;
+  std::unique_ptr<TInflatePump> pump_;
 };
 
 // The stream handed out for one open member; destroying it closes the member.
@@ -131,8 +145,10 @@ class TXLSZipArchive {
   TXLSZipFile& File(int index) { return *files_[static_cast<size_t>(index)]; }
   // The first member whose local name equals `name`, ASCII letters compared without case; -1.
   int IndexOfFile(std::string_view name) const;
-  // Opens that member for reading; "Can not find file %s in ZIP" when there is none.
-  std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name);
+  // Opens that member for reading; "Can not find file %s in ZIP" when there is none. With
+  // `background`, a large deflated member inflates ahead of the reader on another thread; it
+  // gives the same bytes and errors at the same points to a reader that reads 64 KiB at a time.
+  std::unique_ptr<TXLSOwnerStream> OpenFile(std::string_view name, bool background = false);
 
   TStream& Stream() { return *stream_; }
   // Counts bytes that member reads gave; fails with "ZIP archive inflates to more than %llu bytes"
