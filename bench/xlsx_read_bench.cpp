@@ -1,13 +1,18 @@
 // Where the time of an .xlsx read goes, on the 100,000-line sales list named by
 // VANTREL_XLSX_BENCH_FILE (bench/compare.py makes it; without it the benchmarks are skipped):
 // inflating the parts alone (zlib and ISA-L), inflating and scanning the XML without element
-// objects, and the whole read into the cell store. Reports bytes or cells per second.
+// objects, and the whole read into the cell store, with sheets inflated on the reading thread and
+// in the background. Reports bytes or cells per second. BM_ScanMember needs no file: it scans one
+// generated sheet part of a given size both ways, which is how the size from which sheets inflate
+// in the background was chosen.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "workbook/XLSReader.h"
 #include "workbook/xlsx/XmlReader.h"
@@ -78,9 +83,91 @@ void BM_InflateAndScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * elements);
 }
 
+// A one-member archive holding `size` bytes of rows, deflated.
+std::string RowsArchive(size_t size) {
+  std::string rows;
+  for (int r = 1; rows.size() < size; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" +
+            std::to_string(r * 7919 % 100003) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" +
+            std::to_string(r % 977) + ".25</v></c></row>";
+  uLongf bound = compressBound(static_cast<uLong>(rows.size()));
+  std::string deflated(bound, '\0');
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef*>(rows.data());
+  z.avail_in = static_cast<uInt>(rows.size());
+  z.next_out = reinterpret_cast<Bytef*>(deflated.data());
+  z.avail_out = static_cast<uInt>(deflated.size());
+  deflate(&z, Z_FINISH);
+  deflated.resize(z.total_out);
+  deflateEnd(&z);
+  auto u16 = [](std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](std::string& s, uint32_t v) {
+    u16(s, v & 0xFFFF);
+    u16(s, v >> 16);
+  };
+  const std::string name = "sheet.xml";
+  std::string out, dir;
+  for (std::string* h : {&out, &dir}) {
+    const bool central = h == &dir;
+    u32(*h, central ? 0x02014B50 : 0x04034B50);
+    if (central) u16(*h, 20);
+    u16(*h, 20);
+    u16(*h, 0);
+    u16(*h, 8);
+    u32(*h, 0);
+    u32(*h, 0);
+    u32(*h, static_cast<uint32_t>(deflated.size()));
+    u32(*h, static_cast<uint32_t>(rows.size()));
+    u16(*h, static_cast<uint32_t>(name.size()));
+    u16(*h, 0);
+    if (central) {
+      u16(*h, 0);
+      u16(*h, 0);
+      u16(*h, 0);
+      u32(*h, 0);
+      u32(*h, 0);
+    }
+    *h += name;
+    if (!central) *h += deflated;
+  }
+  const auto dirAt = static_cast<uint32_t>(out.size());
+  out += dir;
+  u32(out, 0x06054B50);
+  u32(out, 0);
+  u16(out, 1);
+  u16(out, 1);
+  u32(out, static_cast<uint32_t>(dir.size()));
+  u32(out, dirAt);
+  u16(out, 0);
+  return out;
+}
+
+// Scans one sheet part of range(0) bytes, inflated in the background when range(1) is 1.
+void BM_ScanMember(benchmark::State& state) {
+  const std::string archive = RowsArchive(static_cast<size_t>(state.range(0)));
+  SetBackgroundInflateThreshold(state.range(1) ? 0 : kNoBackgroundInflate);
+  for (auto _ : state) {
+    TMemoryStream stream(archive.data(), archive.size());
+    TXLSZipArchive zip;
+    zip.OpenRead(stream);
+    TCountingScanner scanner;
+    auto member = zip.OpenFile("sheet.xml", true);
+    scanner.Parse(*member);
+    benchmark::DoNotOptimize(scanner.elements);
+  }
+  SetBackgroundInflateThreshold(kDefaultBackgroundInflateThreshold);
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The whole read, sheets inflated in the background when range(0) is 1.
 void BM_ReadXlsx(benchmark::State& state) {
   const char* path = BenchFile(state);
   if (!path) return;
+  SetBackgroundInflateThreshold(state.range(0) ? 0 : kNoBackgroundInflate);
   int64_t cells = 0;
   for (auto _ : state) {
     TXLSReader reader;
@@ -89,12 +176,16 @@ void BM_ReadXlsx(benchmark::State& state) {
     const TXLSWorksheet& sheet = reader.Sheets(0);
     cells = int64_t{sheet.LastRow() + 1} * (sheet.LastCol() + 1);
   }
+  SetBackgroundInflateThreshold(kDefaultBackgroundInflateThreshold);
   state.SetItemsProcessed(state.iterations() * cells);
 }
 
 BENCHMARK_CAPTURE(BM_InflateParts, zlib, TInflateEngine::ZLib)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_InflateParts, isal, TInflateEngine::IsaL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateAndScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanMember)
+    ->ArgsProduct({{256 << 10, 1 << 20, 4 << 20, 8 << 20, 16 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
