@@ -20,7 +20,7 @@ seeds=("$root/fuzz/regressions/$target")
 if [[ -f $root/fuzz/$target.seeds ]]; then
   while IFS= read -r line; do
     [[ -z $line ]] && continue
-    line=${line//@SHARED@/$root/../shared}
+    line=${line//@CORPUS@/$root/../shared/corpus}
     [[ $line = /* ]] || line=$root/$line
     seeds+=("$line")
   done <"$root/fuzz/$target.seeds"

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(VANTREL_SHARED) / "corpus";
+const fs::path kCorpus = VANTREL_CORPUS;
 
 struct TExpectation {
   std::string kind;  // "", "fails", "differs", "pending"

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(VANTREL_SHARED) / "corpus";
+const fs::path kCorpus = VANTREL_CORPUS;
 
 std::string ColName(int col) {
   std::string letters;
