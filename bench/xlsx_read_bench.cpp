@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
+#include "tests/workbook/xlsx/ZipBuilder.h"
 #include "workbook/XLSReader.h"
 #include "workbook/xlsx/XmlReader.h"
 #include "workbook/xlsx/ZipArchive.h"
@@ -90,60 +89,7 @@ std::string RowsArchive(size_t size) {
     rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" +
             std::to_string(r * 7919 % 100003) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" +
             std::to_string(r % 977) + ".25</v></c></row>";
-  uLongf bound = compressBound(static_cast<uLong>(rows.size()));
-  std::string deflated(bound, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(rows.data());
-  z.avail_in = static_cast<uInt>(rows.size());
-  z.next_out = reinterpret_cast<Bytef*>(deflated.data());
-  z.avail_out = static_cast<uInt>(deflated.size());
-  deflate(&z, Z_FINISH);
-  deflated.resize(z.total_out);
-  deflateEnd(&z);
-  auto u16 = [](std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8 & 0xFF);
-  };
-  auto u32 = [&](std::string& s, uint32_t v) {
-    u16(s, v & 0xFFFF);
-    u16(s, v >> 16);
-  };
-  const std::string name = "sheet.xml";
-  std::string out, dir;
-  for (std::string* h : {&out, &dir}) {
-    const bool central = h == &dir;
-    u32(*h, central ? 0x02014B50 : 0x04034B50);
-    if (central) u16(*h, 20);
-    u16(*h, 20);
-    u16(*h, 0);
-    u16(*h, 8);
-    u32(*h, 0);
-    u32(*h, 0);
-    u32(*h, static_cast<uint32_t>(deflated.size()));
-    u32(*h, static_cast<uint32_t>(rows.size()));
-    u16(*h, static_cast<uint32_t>(name.size()));
-    u16(*h, 0);
-    if (central) {
-      u16(*h, 0);
-      u16(*h, 0);
-      u16(*h, 0);
-      u32(*h, 0);
-      u32(*h, 0);
-    }
-    *h += name;
-    if (!central) *h += deflated;
-  }
-  const auto dirAt = static_cast<uint32_t>(out.size());
-  out += dir;
-  u32(out, 0x06054B50);
-  u32(out, 0);
-  u16(out, 1);
-  u16(out, 1);
-  u32(out, static_cast<uint32_t>(dir.size()));
-  u32(out, dirAt);
-  u16(out, 0);
-  return out;
+  return test::TZipBuilder().Add("sheet.xml", rows).Build();
 }
 
 // Scans one sheet part of range(0) bytes, inflated in the background when range(1) is 1.

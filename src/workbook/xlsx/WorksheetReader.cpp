@@ -36,13 +36,6 @@ uint8_t ErrorCode(std::string_view text) {
   return code < 0 ? 0 : static_cast<uint8_t>(code);
 }
 
-// Reads a part whose content nothing keeps: it must be present and well enough formed to parse.
-void ReadOver(std::unique_ptr<TReadStream> stream) {
-  if (!stream) return;
-  TXmlSkip root;
-  LoadXlsxPart(*stream, root);
-}
-
 // A drawing part: the pictures (blip r:embed) and charts (c:chart r:id) it places.
 class TDrawingScan final : public TXmlBase {
  public:

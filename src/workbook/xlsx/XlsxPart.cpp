@@ -47,6 +47,12 @@ void LoadXlsxPart(TReadStream& stream, TXmlBase& root) {
   driver.Load(stream);
 }
 
+void ReadOver(std::unique_ptr<TReadStream> stream) {
+  if (!stream) return;
+  TXmlSkip root;
+  LoadXlsxPart(*stream, root);
+}
+
 TXmlBase* TXlsxDocumentRoot::HandleElement(TXmlDriver& reader) {
   if (!reader.HasPrefix()) {
     const std::string_view n = reader.LocalName();

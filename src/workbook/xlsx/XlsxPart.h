@@ -2,6 +2,7 @@
 // Loading one SpreadsheetML part through element objects, and the pieces every part shares: the
 // document root, colours and font properties.
 
+#include <memory>
 #include <string_view>
 
 #include "workbook/Stream.h"
@@ -16,6 +17,10 @@ class TXLSErrorManager;
 // namespace read as unprefixed. Unknown elements and attributes never stop the read (they are the
 // error manager's warning 2001, which it drops).
 void LoadXlsxPart(TReadStream& stream, TXmlBase& root);
+
+// Parses a part whose content nothing keeps (none when `stream` is null): it must be well enough
+// formed to parse.
+void ReadOver(std::unique_ptr<TReadStream> stream);
 
 // The document root of a SpreadsheetML part: takes the one document element the part is read for;
 // the schema's other document elements are skipped, anything else is reported.

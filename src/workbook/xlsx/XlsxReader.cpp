@@ -23,12 +23,6 @@ constexpr int64_t kMinSharedStrings = 1 << 20;
 // workbook part of a few megabytes could otherwise list millions of them.
 constexpr size_t kMaxSheets = 65535;
 
-void ReadOver(std::unique_ptr<TReadStream> stream) {
-  if (!stream) return;
-  TXmlSkip root;
-  LoadXlsxPart(*stream, root);
-}
-
 // ---- Shared strings: one reusable item, added to the table as each si ends ----
 
 class TCT_Sst final : public TXmlBase {
