@@ -17,6 +17,12 @@ bool TCliDialogs::Confirm(TQuestion question, const std::string& text) {
   return found == answers.end() || found->second;
 }
 
+bool TCliDialogs::ShowCheckReport(const TCheckReport& report) {
+  for (const TCheckIssue& issue : report.Sorted())
+    Print(IssueLevelTag(issue.level), issue.Place() + "：" + issue.text);
+  return !report.HasErrors();
+}
+
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value) {
   if (i + 1 >= args.size()) {
     std::fprintf(stderr, "vantrel-cli: %s needs a value\n", args[i].c_str());

@@ -27,6 +27,8 @@ class TCliDialogs : public TUserDialogs {
   void Error(const std::string& text) override { Print("error", text); }
   std::optional<std::string> OpenFile(const TFileDialogRequest&) override { return openPath; }
   std::optional<std::string> SaveFile(const TFileDialogRequest&) override { return savePath; }
+  // Prints every issue as "[error] PLACE：TEXT" (warning, note); goes on unless there are errors.
+  bool ShowCheckReport(const TCheckReport& report) override;
   void ProcessEvents() override {}
 
   static void Print(const char* kind, std::string_view text);

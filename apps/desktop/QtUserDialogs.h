@@ -22,6 +22,7 @@ class TQtUserDialogs : public TUserDialogs {
   void Error(const std::string& text) override;
   std::optional<std::string> OpenFile(const TFileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const TFileDialogRequest& request) override;
+  bool ShowCheckReport(const TCheckReport& report) override;
   void ProcessEvents() override;
 
   // Runs before every box, dialog and repaint, so the window shows what the logic has written

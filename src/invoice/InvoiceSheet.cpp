@@ -16,13 +16,18 @@ std::vector<TGridTable::TColumn> CatalogueColumns() {
   return {{"序号"}, {"自定义编码"}, {"商品名称"}, {"税收分类编码"}, {"税收分类名称"}, {"税率"}};
 }
 
+std::vector<TGridTable::TColumn> PlanColumns() {
+  return {{"单据号"}, {"行数"}, {"不含税金额"}, {"税额"}, {"含税金额"}};
+}
+
 const char* const kLimitEntries[TInvoiceSheet::kLimitEntryCount] = {" 一千 ", " 一万", " 十万",
                                                                     " 百万", " 千万"};
 const double kLimits[TInvoiceSheet::kLimitEntryCount] = {1000, 10000, 100000, 1000000, 10000000};
 
 }  // namespace
 
-TInvoiceSheet::TInvoiceSheet() : LineTable(LineColumns()), CatalogueView(CatalogueColumns()) {}
+TInvoiceSheet::TInvoiceSheet()
+    : LineTable(LineColumns()), CatalogueView(CatalogueColumns()), PlanView(PlanColumns()) {}
 
 std::string TInvoiceSheet::LimitEntryText() const {
   if (limitEntry < 0 || limitEntry >= kLimitEntryCount) return "";

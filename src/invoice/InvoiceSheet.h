@@ -40,6 +40,16 @@ enum TCatalogueColumn : int {
   kCatalogueColumnCount = 6
 };
 
+// Indexes of the plan view's columns (all text).
+enum TPlanColumn : int {
+  pcDocument = 0,   // 单据号
+  pcLines = 1,      // 行数
+  pcAmount = 2,     // 不含税金额
+  pcTax = 3,        // 税额
+  pcInclusive = 4,  // 含税金额
+  kPlanColumnCount = 5
+};
+
 // Most characters (as Utf8Length counts them) the user may type into a header field; 0 when the
 // field is read-only.
 namespace fieldlen {
@@ -87,11 +97,24 @@ class TInvoiceSheet {
   // The limit in yuan of the selected entry; 0 when nothing is selected.
   double InvoiceLimit() const;
 
+  // Invoicing by the rules (按开票规则拆分和检查): split the list into invoices under the limit
+  // and the line cap, keep the cents exact and check everything before writing. Off, the invoice
+  // file is the single invoice of the sheet as it always was.
+  bool splitByRules = false;
+  int maxLinesPerInvoice = 0;  // 每张最多行数; 0 for no cap
+  std::string documentPrefix;  // prefix of the document numbers; empty: the date and time
+
+  // The e-invoice batch workbook (数电批量开票表): the platform's template the seller downloaded,
+  // and whether the invoices are special VAT invoices (增值税专用发票) or ordinary ones (普通发票).
+  std::string einvoiceTemplatePath;
+  bool specialInvoice = false;
+
   // Captions of line columns 5 and 6 follow TaxInclusive.
   void SetPriceCaptions(bool taxInclusive);
 
   TGridTable LineTable;      // 开票销货清单
   TGridTable CatalogueView;  // 自定义商品信息
+  TGridTable PlanView;       // 拆分结果: one row per planned invoice and a total row
 };
 
 }  // namespace vantrel

@@ -22,6 +22,8 @@ const char* DialogKindName(TDialogKind kind) {
       return "save";
     case TDialogKind::Events:
       return "events";
+    case TDialogKind::CheckReport:
+      return "report";
   }
   return "?";
 }
@@ -65,6 +67,17 @@ std::optional<std::string> TScriptedDialogs::OpenFile(const TFileDialogRequest& 
 
 std::optional<std::string> TScriptedDialogs::SaveFile(const TFileDialogRequest& request) {
   return FileAnswer(TDialogKind::SaveFile, request);
+}
+
+bool TScriptedDialogs::ShowCheckReport(const TCheckReport& report) {
+  calls.push_back({TDialogKind::CheckReport, report.Text(), {}, std::nullopt});
+  reports.push_back(report);
+  if (report.HasErrors()) return false;
+  if (reportAnswers.empty())
+    throw std::logic_error("no scripted answer for the check report:\n" + report.Text());
+  const bool answer = reportAnswers.front();
+  reportAnswers.pop_front();
+  return answer;
 }
 
 void TScriptedDialogs::ProcessEvents() {

@@ -12,14 +12,25 @@
 
 namespace vantrel {
 
-enum class TDialogKind { Confirm, Warning, Information, Plain, Error, OpenFile, SaveFile, Events };
+enum class TDialogKind {
+  Confirm,
+  Warning,
+  Information,
+  Plain,
+  Error,
+  OpenFile,
+  SaveFile,
+  Events,
+  CheckReport
+};
 
 // Lower-case name of a kind: "confirm", "warning", ...
 const char* DialogKindName(TDialogKind kind);
 
 struct TDialogCall {
   TDialogKind kind;
-  std::string text;            // message text; for file dialogs the answer given ("" = cancel)
+  std::string text;  // message text; for file dialogs the answer given ("" = cancel); for a check
+                     // report its text
   TFileDialogRequest request;  // file dialogs only
   std::optional<TQuestion> question;  // questions only
 };
@@ -28,6 +39,10 @@ class TScriptedDialogs : public TUserDialogs {
  public:
   std::deque<bool> confirmAnswers;
   std::deque<std::optional<std::string>> fileAnswers;  // open and save dialogs share the queue
+  // Whether the person goes on past a check report without errors (one answer per report).
+  std::deque<bool> reportAnswers;
+  // The check reports shown, in order.
+  std::vector<TCheckReport> reports;
   std::vector<TDialogCall> calls;
 
   bool Confirm(TQuestion question, const std::string& text) override;
@@ -37,6 +52,7 @@ class TScriptedDialogs : public TUserDialogs {
   void Error(const std::string& text) override;
   std::optional<std::string> OpenFile(const TFileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const TFileDialogRequest& request) override;
+  bool ShowCheckReport(const TCheckReport& report) override;
   void ProcessEvents() override;
 
   // The message boxes and questions only (no file dialogs, no event processing), as "kind: text".

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "invoice/CheckReport.h"
+
 namespace vantrel {
 
 // What an open or save dialog is asked to show.
@@ -48,6 +50,11 @@ class TUserDialogs {
   // The chosen path, or nullopt when the person cancels.
   virtual std::optional<std::string> OpenFile(const TFileDialogRequest& request) = 0;
   virtual std::optional<std::string> SaveFile(const TFileDialogRequest& request) = 0;
+
+  // Shows the check report of an invoice plan (sorted, every issue with its place) before
+  // anything is written. With errors the person can only close it and false is returned; with
+  // warnings and notes only, true when the person chooses to go on.
+  virtual bool ShowCheckReport(const TCheckReport& report) = 0;
 
   // Let the window process its pending events (repaint) during long work.
   virtual void ProcessEvents() = 0;
