@@ -17,6 +17,12 @@ std::string StartFolder(const std::string& storedPath, const std::string& deskto
   return DirectoryExists(folder) ? folder : desktop;
 }
 
+// Writes a value that has a default only when it differs from it or the key is there already.
+void WriteUnlessDefault(TIniFile& ini, std::string_view section, std::string_view key,
+                        const std::string& value, const std::string& defaultValue) {
+  if (value != defaultValue || ini.Value(section, key)) ini.WriteString(section, key, value);
+}
+
 }  // namespace
 
 TStartFolders LoadMainSettings(const TIniFile& ini, TInvoiceSheet& sheet,
@@ -31,6 +37,12 @@ TStartFolders LoadMainSettings(const TIniFile& ini, TInvoiceSheet& sheet,
   sheet.payee = CutToLength(ini.ReadString("FPSetup", "SHR", ""), fieldlen::kPayee);
   sheet.codeVersion =
       CutToLength(ini.ReadString("FPSetup", "SPBMBBH", "29.0"), fieldlen::kCodeVersion);
+
+  sheet.splitByRules = ini.ReadInteger("FPSetup", "KPGZ", 0) != 0;
+  const int maxLines = ini.ReadInteger("FPSetup", "MAXHS", 0);
+  sheet.maxLinesPerInvoice = maxLines >= 0 && maxLines <= kMaxLinesPerInvoiceLimit ? maxLines : 0;
+  sheet.specialInvoice = ini.ReadInteger("FPSetup", "FPLX", 0) == 1;
+  sheet.einvoiceTemplatePath = ini.ReadString("Files", "Template", "");
   return folders;
 }
 
@@ -42,6 +54,10 @@ void StoreMainSettings(TIniFile& ini, const TInvoiceSheet& sheet) {
   ini.WriteString("FPSetup", "FHR", sheet.reviewer);
   ini.WriteString("FPSetup", "SHR", sheet.payee);
   ini.WriteString("FPSetup", "SPBMBBH", sheet.codeVersion);
+  WriteUnlessDefault(ini, "FPSetup", "KPGZ", sheet.splitByRules ? "1" : "0", "0");
+  WriteUnlessDefault(ini, "FPSetup", "MAXHS", std::to_string(sheet.maxLinesPerInvoice), "0");
+  WriteUnlessDefault(ini, "FPSetup", "FPLX", sheet.specialInvoice ? "1" : "0", "0");
+  WriteUnlessDefault(ini, "Files", "Template", sheet.einvoiceTemplatePath, "");
 }
 
 }  // namespace vantrel
