@@ -1,6 +1,7 @@
 #include "desktop/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,9 +12,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,6 +36,7 @@
 #include "desktop/UiFont.h"
 #include "desktop/UpdateChecker.h"
 #include "invoice/IniFile.h"
+#include "invoice/InvoicePlan.h"
 #include "invoice/MainSettings.h"
 #include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
@@ -41,6 +45,22 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kHelpFile = "Vantrel操作说明.html";
+
+// The invoice group below the top band: its three framed groups stand in a band of this height,
+// the grid below them, the status bar at the bottom.
+constexpr int kTopBandHeight = 105;
+constexpr int kGroupTop = 20;
+constexpr int kGroupHeight = 214;
+constexpr int kGridTop = kGroupTop + kGroupHeight + 6;
+constexpr int kStatusHeight = 22;
+constexpr int kFieldHeight = 24;
+
+// The y of row `row` of `rows` fields spread evenly over a framed group's height.
+int SpreadRow(int row, int rows) {
+  const int room = kGroupHeight - kGroupTop - 8;
+  const int gap = (room - rows * kFieldHeight) / (rows + 1);
+  return kGroupTop - 2 + gap + row * (kFieldHeight + gap);
+}
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
@@ -66,15 +86,21 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength, QRect geom
   return edit;
 }
 
+// The label of a field in one of the framed groups, right-aligned on the field's left.
+QLabel* MakeLabel(QWidget* group, QWidget* field, const char* label, int y, int labelWidth) {
+  auto* caption = new QLabel(QString::fromUtf8(label), group);
+  caption->setObjectName(QStringLiteral("Label_") + field->objectName().section('_', 1));
+  caption->setGeometry(10, y, labelWidth, kFieldHeight);
+  caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  caption->setBuddy(field);
+  return caption;
+}
+
 // A labelled field in one of the framed groups: label on the left, field on the right.
 QLineEdit* MakeField(QWidget* group, const char* name, const char* label, int maxLength, int y,
                      int labelWidth, int fieldWidth) {
   auto* edit = MakeEdit(group, name, maxLength, QRect(10 + labelWidth, y, fieldWidth, 24));
-  auto* caption = new QLabel(QString::fromUtf8(label), group);
-  caption->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name).section('_', 1));
-  caption->setGeometry(10, y, labelWidth, 24);
-  caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  caption->setBuddy(edit);
+  MakeLabel(group, edit, label, y, labelWidth);
   return edit;
 }
 
@@ -148,13 +174,13 @@ TmainForm::TmainForm(TMainFormEnvironment environment, TUserDialogs* dialogs, QW
   }
   setObjectName(QStringLiteral("mainForm"));
   setFont(ChineseUiFont());
-  setFixedSize(kClientWidth, kClientHeight);
-  // A fixed window: no maximise button.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  // The first size is the smallest that holds every control; more room goes to the grid.
+  setMinimumSize(kClientWidth, kClientHeight);
+  resize(kClientWidth, kClientHeight);
+  setWindowFlags(Qt::Window);
   BuildTopBand();
   BuildInvoiceGroup();
+  FollowSize();
   BindFields();
   updateChecker_ = new TUpdateChecker(this);
 
@@ -180,11 +206,16 @@ void TmainForm::BuildTopBand() {
   btn_DRSP =
       MakeButton(this, "btn_DRSP", "导入商品",
                  "导入 从开票软件导出的自定义商品清单，为自动赋码做准备。", {709, 14, 96, 32});
-  // Second row: export, the written file's path, help, code assignment, exit.
+  // Second row: the two exports (the invoice file, the e-invoice batch workbook), the written
+  // file's path, help, code assignment, exit. The path ends where the workbook's path ends.
   Btn_Output =
       MakeButton(this, "Btn_Output", "生成开票文件",
                  "生成可在开票系统中导入的销货清单开票文件（XML格式）。", {12, 60, 112, 32});
-  Edit_XMLFilename = MakeEdit(this, "Edit_XMLFilename", 0, {134, 63, 461, 26});
+  Btn_EInvoice =
+      MakeButton(this, "Btn_EInvoice", "生成数电批量开票表",
+                 "生成可在电子发票服务平台批量导入开具数电发票的Excel表（按平台的批量开票模板）。",
+                 {130, 60, 140, 32});
+  Edit_XMLFilename = MakeEdit(this, "Edit_XMLFilename", 0, {280, 63, 595 - 280, 26});
   btn_help = MakeButton(this, "btn_help", "操作说明", "查阅软件的操作说明", {605, 60, 96, 32});
   btn_ZDFM = MakeButton(this, "btn_ZDFM", "自动赋码", "根据商品名称自动赋值税收分类编码",
                         {709, 60, 96, 32});
@@ -202,24 +233,76 @@ void TmainForm::BuildTopBand() {
 void TmainForm::BuildInvoiceGroup() {
   auto* invoice = new QGroupBox(QStringLiteral("发 票 信 息"), this);
   invoice->setObjectName(QStringLiteral("GroupBox_FPXX"));
-  invoice->setGeometry(6, 105, kClientWidth - 12, kClientHeight - 105 - 4);
+  GroupBox_FPXX = invoice;
 
-  // The 150-pixel band of three framed groups.
+  // The band of three framed groups; the fields of the buyer and the totals are spread over the
+  // band's height, the invoice settings fill it row by row.
   auto* buyer = new QGroupBox(QStringLiteral("购货单位"), invoice);
   buyer->setObjectName(QStringLiteral("GroupBox_GHDW"));
-  buyer->setGeometry(8, 20, 404, 150);
-  Edit_GFMC = MakeField(buyer, "Edit_GFMC", "名        称：", fieldlen::kBuyerName, 22, 96, 286);
-  Edit_GFSH = MakeField(buyer, "Edit_GFSH", "纳税人识别号：", fieldlen::kBuyerTaxId, 54, 96, 286);
-  Edit_GFDZDH =
-      MakeField(buyer, "Edit_GFDZDH", "地 址、电 话：", fieldlen::kBuyerAddressPhone, 86, 96, 286);
-  Edit_YHZH =
-      MakeField(buyer, "Edit_YHZH", "开户行及账号：", fieldlen::kBuyerBankAccount, 118, 96, 286);
+  buyer->setGeometry(8, kGroupTop, 404, kGroupHeight);
+  Edit_GFMC = MakeField(buyer, "Edit_GFMC", "名        称：", fieldlen::kBuyerName, SpreadRow(0, 4),
+                        96, 286);
+  Edit_GFSH = MakeField(buyer, "Edit_GFSH", "纳税人识别号：", fieldlen::kBuyerTaxId,
+                        SpreadRow(1, 4), 96, 286);
+  Edit_GFDZDH = MakeField(buyer, "Edit_GFDZDH", "地 址、电 话：", fieldlen::kBuyerAddressPhone,
+                          SpreadRow(2, 4), 96, 286);
+  Edit_YHZH = MakeField(buyer, "Edit_YHZH", "开户行及账号：", fieldlen::kBuyerBankAccount,
+                        SpreadRow(3, 4), 96, 286);
 
+  BuildSettingsGroup(invoice);
+
+  auto* totals = new QGroupBox(QStringLiteral("发票金额、税额"), invoice);
+  totals->setObjectName(QStringLiteral("GroupBox_JESE"));
+  totals->setGeometry(682, kGroupTop, 218, kGroupHeight);
+  Edit_JeHJ = MakeField(totals, "Edit_JeHJ", "含税金额：", 0, SpreadRow(0, 3), 84, 112);
+  Edit_JeBhsHJ = MakeField(totals, "Edit_JeBhsHJ", "不含税金额：", 0, SpreadRow(1, 3), 84, 112);
+  Edit_SeHJ = MakeField(totals, "Edit_SeHJ", "税额：", 0, SpreadRow(2, 3), 84, 112);
+  for (QLineEdit* total : {Edit_JeHJ, Edit_JeBhsHJ, Edit_SeHJ})
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  // The grid: the invoice lines, the catalogue view and the planned invoices on three tabs.
+  Grid = new QTabWidget(invoice);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  lineModel_ = new TGridModel(sheet_.LineTable, this);
+  catalogueModel_ = new TGridModel(sheet_.CatalogueView, this);
+  planModel_ = new TGridModel(sheet_.PlanView, this);
+  Grid_XHQD = BuildGridView(lineModel_, true, "Grid_XHQD");
+  Grid_ZDYSP = BuildGridView(catalogueModel_, false, "Grid_ZDYSP");
+  Grid_CFJG = BuildGridView(planModel_, false, "Grid_CFJG");
+  Grid->addTab(Grid_XHQD, QStringLiteral("开票销货清单"));
+  Grid->addTab(Grid_ZDYSP, QStringLiteral("自定义商品信息"));
+  Grid->addTab(Grid_CFJG, QStringLiteral("拆分结果"));
+
+  // The status bar: three panels of 350 pixels, 120 pixels centred, and the rest.
+  StatusBar = new QStatusBar(invoice);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    auto* panel = new QLabel(StatusBar);
+    panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    panel->setFrameShape(QFrame::StyledPanel);
+    if (i == 0) panel->setFixedWidth(350);
+    if (i == 1) {
+      panel->setFixedWidth(120);
+      panel->setAlignment(Qt::AlignCenter);
+    }
+    StatusBar->addWidget(panel, i == 2 ? 1 : 0);
+  }
+}
+
+void TmainForm::BuildSettingsGroup(QWidget* invoice) {
   auto* settings = new QGroupBox(QStringLiteral("开票设置"), invoice);
   settings->setObjectName(QStringLiteral("GroupBox_KPSZ"));
-  settings->setGeometry(420, 20, 254, 150);
-  Edit_FHR = MakeField(settings, "Edit_FHR", "复核人：", fieldlen::kReviewer, 22, 108, 124);
-  Edit_SKR = MakeField(settings, "Edit_SKR", "收款人：", fieldlen::kPayee, 54, 108, 124);
+  settings->setGeometry(420, kGroupTop, 254, kGroupHeight);
+  constexpr int labelWidth = 108;
+  constexpr int fieldWidth = 124;
+  constexpr int fieldX = 10 + labelWidth;
+  auto row = [](int n) { return kGroupTop + n * 27; };
+
+  Edit_FHR = MakeField(settings, "Edit_FHR", "复核人：", fieldlen::kReviewer, row(0), labelWidth,
+                       fieldWidth);
+  Edit_SKR =
+      MakeField(settings, "Edit_SKR", "收款人：", fieldlen::kPayee, row(1), labelWidth, fieldWidth);
   Combo_KPXE = new QComboBox(settings);
   Combo_KPXE->setObjectName(QStringLiteral("Combo_KPXE"));
   Combo_KPXE->setEditable(false);
@@ -230,55 +313,49 @@ void TmainForm::BuildInvoiceGroup() {
       Combo_KPXE->addItem(Q(entries.LimitEntryText()));
     }
   }
-  Combo_KPXE->setGeometry(118, 86, 124, 24);
-  auto* limitLabel = new QLabel(QStringLiteral("不含税开票限额："), settings);
-  limitLabel->setObjectName(QStringLiteral("Label_KPXE"));
-  limitLabel->setGeometry(10, 86, 108, 24);
-  limitLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  limitLabel->setBuddy(Combo_KPXE);
-  Edit_SPBMBBH =
-      MakeField(settings, "Edit_SPBMBBH", "商品编码版本：", fieldlen::kCodeVersion, 118, 108, 124);
+  Combo_KPXE->setGeometry(fieldX, row(2), fieldWidth, kFieldHeight);
+  MakeLabel(settings, Combo_KPXE, "不含税开票限额：", row(2), labelWidth);
+  Edit_SPBMBBH = MakeField(settings, "Edit_SPBMBBH", "商品编码版本：", fieldlen::kCodeVersion,
+                           row(3), labelWidth, fieldWidth);
   Edit_SPBMBBH->setAlignment(Qt::AlignCenter);
 
-  auto* totals = new QGroupBox(QStringLiteral("发票金额、税额"), invoice);
-  totals->setObjectName(QStringLiteral("GroupBox_JESE"));
-  totals->setGeometry(682, 20, 218, 150);
-  Edit_JeHJ = MakeField(totals, "Edit_JeHJ", "含税金额：", 0, 30, 84, 112);
-  Edit_JeBhsHJ = MakeField(totals, "Edit_JeBhsHJ", "不含税金额：", 0, 66, 84, 112);
-  Edit_SeHJ = MakeField(totals, "Edit_SeHJ", "税额：", 0, 102, 84, 112);
-  for (QLineEdit* total : {Edit_JeHJ, Edit_JeBhsHJ, Edit_SeHJ})
-    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The kind of invoice the e-invoice batch workbook asks for.
+  Combo_FPLX = new QComboBox(settings);
+  Combo_FPLX->setObjectName(QStringLiteral("Combo_FPLX"));
+  Combo_FPLX->setEditable(false);
+  Combo_FPLX->addItems({QStringLiteral("普通发票"), QStringLiteral("增值税专用发票")});
+  Combo_FPLX->setToolTip(QStringLiteral("数电批量开票表中开具的发票种类"));
+  Combo_FPLX->setGeometry(fieldX, row(4), fieldWidth, kFieldHeight);
+  MakeLabel(settings, Combo_FPLX, "发票类型：", row(4), labelWidth);
 
-  // The grid: the invoice lines and the catalogue view on two tabs.
-  const int statusHeight = 22;
-  const int gridTop = 176;
-  Grid = new QTabWidget(invoice);
-  Grid->setObjectName(QStringLiteral("Grid"));
-  Grid->setGeometry(8, gridTop, invoice->width() - 16,
-                    invoice->height() - gridTop - statusHeight - 8);
-  lineModel_ = new TGridModel(sheet_.LineTable, this);
-  catalogueModel_ = new TGridModel(sheet_.CatalogueView, this);
-  Grid_XHQD = BuildGridView(lineModel_, true, "Grid_XHQD");
-  Grid_ZDYSP = BuildGridView(catalogueModel_, false, "Grid_ZDYSP");
-  Grid->addTab(Grid_XHQD, QStringLiteral("开票销货清单"));
-  Grid->addTab(Grid_ZDYSP, QStringLiteral("自定义商品信息"));
+  // Invoicing by the rules, and the most lines one of its invoices may hold.
+  Check_KPGZ = new QCheckBox(QStringLiteral("按开票规则拆分和检查"), settings);
+  Check_KPGZ->setObjectName(QStringLiteral("Check_KPGZ"));
+  Check_KPGZ->setToolTip(QStringLiteral(
+      "按开票限额和每张最多行数把销货清单拆成几张发票，金额精确到分，生成前先检查全部内容。"));
+  Check_KPGZ->setGeometry(24, row(5), 218, kFieldHeight);
+  Edit_MAXHS = new QSpinBox(settings);
+  Edit_MAXHS->setObjectName(QStringLiteral("Edit_MAXHS"));
+  Edit_MAXHS->setRange(0, kMaxLinesPerInvoiceLimit);
+  Edit_MAXHS->setSpecialValueText(QStringLiteral("不限"));
+  Edit_MAXHS->setAlignment(Qt::AlignCenter);
+  Edit_MAXHS->setToolTip(
+      QStringLiteral("每张发票最多的商品行数，0为不限；不带销货清单的纸质发票宜填8。"));
+  Edit_MAXHS->setGeometry(fieldX, row(6), fieldWidth, kFieldHeight);
+  MakeLabel(settings, Edit_MAXHS, "每张最多行数：", row(6), labelWidth);
+}
 
-  // The status bar: three panels of 350 pixels, 120 pixels centred, and the rest.
-  auto* status = new QStatusBar(invoice);
-  status->setObjectName(QStringLiteral("StatusBar"));
-  status->setSizeGripEnabled(false);
-  status->setGeometry(8, invoice->height() - statusHeight - 6, invoice->width() - 16, statusHeight);
-  for (int i = 0; i < 3; ++i) {
-    auto* panel = new QLabel(status);
-    panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panel->setFrameShape(QFrame::StyledPanel);
-    if (i == 0) panel->setFixedWidth(350);
-    if (i == 1) {
-      panel->setFixedWidth(120);
-      panel->setAlignment(Qt::AlignCenter);
-    }
-    status->addWidget(panel, i == 2 ? 1 : 0);
-  }
+void TmainForm::FollowSize() {
+  GroupBox_FPXX->setGeometry(6, kTopBandHeight, width() - 12, height() - kTopBandHeight - 4);
+  const int inner = GroupBox_FPXX->width() - 16;
+  const int bottom = GroupBox_FPXX->height();
+  Grid->setGeometry(8, kGridTop, inner, bottom - kGridTop - kStatusHeight - 8);
+  StatusBar->setGeometry(8, bottom - kStatusHeight - 6, inner, kStatusHeight);
+}
+
+void TmainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (GroupBox_FPXX) FollowSize();
 }
 
 QTableView* TmainForm::BuildGridView(TGridModel* model, bool sortByNumber, const char* name) {
@@ -327,8 +404,23 @@ void TmainForm::BindFields() {
   bind(Edit_FHR, &TInvoiceSheet::reviewer);
   bind(Edit_SKR, &TInvoiceSheet::payee);
   bind(Edit_SPBMBBH, &TInvoiceSheet::codeVersion);
-  connect(Combo_KPXE, &QComboBox::currentIndexChanged, this,
-          [this](int index) { sheet_.limitEntry = index; });
+  connect(Combo_KPXE, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (sheet_.limitEntry == index) return;
+    sheet_.limitEntry = index;
+    PlanSettingChanged();
+  });
+  connect(Combo_FPLX, &QComboBox::currentIndexChanged, this,
+          [this](int index) { sheet_.specialInvoice = index == 1; });
+  connect(Check_KPGZ, &QCheckBox::toggled, this, [this](bool on) {
+    if (sheet_.splitByRules == on) return;
+    sheet_.splitByRules = on;
+    PlanSettingChanged();
+  });
+  connect(Edit_MAXHS, &QSpinBox::valueChanged, this, [this](int lines) {
+    if (sheet_.maxLinesPerInvoice == lines) return;
+    sheet_.maxLinesPerInvoice = lines;
+    PlanSettingChanged();
+  });
 }
 
 void TmainForm::SheetToControls() {
@@ -351,6 +443,11 @@ void TmainForm::SheetToControls() {
   const int entry =
       sheet_.limitEntry >= 0 && sheet_.limitEntry < Combo_KPXE->count() ? sheet_.limitEntry : -1;
   if (Combo_KPXE->currentIndex() != entry) Combo_KPXE->setCurrentIndex(entry);
+  const int type = sheet_.specialInvoice ? 1 : 0;
+  if (Combo_FPLX->currentIndex() != type) Combo_FPLX->setCurrentIndex(type);
+  if (Check_KPGZ->isChecked() != sheet_.splitByRules) Check_KPGZ->setChecked(sheet_.splitByRules);
+  if (Edit_MAXHS->value() != sheet_.maxLinesPerInvoice)
+    Edit_MAXHS->setValue(sheet_.maxLinesPerInvoice);
 }
 
 void TmainForm::FormCreate() {
@@ -407,7 +504,7 @@ void TmainForm::closeEvent(QCloseEvent* event) {
 
 void TmainForm::SetButtonsEnabled(bool enabled) {
   for (QPushButton* button :
-       {Btn_import, Btn_Dir, btn_DRSP, Btn_Output, btn_help, btn_ZDFM, Btn_exit})
+       {Btn_import, Btn_Dir, btn_DRSP, Btn_Output, Btn_EInvoice, btn_help, btn_ZDFM, Btn_exit})
     button->setEnabled(enabled);
 }
 
@@ -435,8 +532,37 @@ void TmainForm::Btn_importClick() {
                             environment_.salesListReaders.component
                                 ? environment_.salesListReaders
                                 : workbookReaders_.Readers(BusyWhileConverting(*this, *dialogs_)));
-    import.ImportSalesList(ReadFolder);
+    // Whatever way the import ends, its totals are kept and the plan follows the new lines.
+    auto afterImport = [this] {
+      importTotals_ = {sheet_.totalInclusive, sheet_.totalExclusive, sheet_.totalTax};
+      RefreshPlan();
+    };
+    try {
+      import.ImportSalesList(ReadFolder);
+    } catch (...) {
+      afterImport();
+      throw;
+    }
+    afterImport();
   });
+}
+
+void TmainForm::PlanSettingChanged() {
+  // During an action (an import repainting between rows) the action's end refreshes the plan.
+  if (!busy_) RunAction([this] { RefreshPlan(); });
+}
+
+void TmainForm::RefreshPlan() {
+  if (sheet_.splitByRules && sheet_.importEndedNormally) {
+    const TInvoicePlan plan =
+        BuildInvoicePlan(sheet_, {sheet_.maxLinesPerInvoice, sheet_.documentPrefix});
+    ShowPlan(plan, sheet_);
+    return;
+  }
+  sheet_.PlanView.SetRowCount(0);
+  sheet_.totalInclusive = importTotals_.inclusive;
+  sheet_.totalExclusive = importTotals_.exclusive;
+  sheet_.totalTax = importTotals_.tax;
 }
 
 void TmainForm::Btn_OutputClick() {

@@ -1,10 +1,11 @@
 #pragma once
 // TmainForm, the main window: the top band of buttons and path fields, the invoice information
-// (buyer, invoice settings, totals), the grid with the invoice lines and the catalogue view, and
-// the status bar. It owns the invoice sheet, the catalogue connection and the update check, reads
-// the settings file when it is made and writes it when it closes. Every button runs the logic
-// below app/ through the TUserDialogs port; an unforeseen failure ends the action in an error box
-// and leaves the window usable.
+// (buyer, invoice settings, totals), the grid with the invoice lines, the catalogue view and the
+// invoices planned by the rules, and the status bar. The window may grow beyond its first size;
+// the grid takes the room. It owns the invoice sheet, the catalogue connection and the update
+// check, reads the settings file when it is made and writes it when it closes. Every button runs
+// the logic below app/ through the TUserDialogs port; an unforeseen failure ends the action in an
+// error box and leaves the window usable.
 
 #include <QWidget>
 #include <functional>
@@ -17,10 +18,14 @@
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorkbookReaders.h"
 
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
+class QStatusBar;
 class QTableView;
 class QTabWidget;
 
@@ -95,10 +100,14 @@ class TmainForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildTopBand();
   void BuildInvoiceGroup();
+  void BuildSettingsGroup(QWidget* invoice);
+  // Lays out what follows the window's size: the invoice group, the grid and the status bar.
+  void FollowSize();
   QTableView* BuildGridView(TGridModel* model, bool sortByNumber, const char* name);
   void BindFields();
 
@@ -110,6 +119,13 @@ class TmainForm : public QWidget {
   // failure's message in an error box and brings the fields up to date with the sheet.
   void RunAction(const std::function<void()>& action);
   void SetButtonsEnabled(bool enabled);
+
+  // With invoicing by the rules on and a whole list imported, plans the invoices and shows them
+  // (the plan tab and the plan's totals); otherwise empties the plan tab and shows the totals the
+  // import gave. No report is shown here: the export shows it.
+  void RefreshPlan();
+  // A setting the plan depends on was changed in the window.
+  void PlanSettingChanged();
 
   TMainFormEnvironment environment_;
   TInvoiceSheet sheet_;
@@ -123,8 +139,15 @@ class TmainForm : public QWidget {
   bool busy_ = false;
   bool settingsWritten_ = false;
 
+  // The totals the last import showed, put back when invoicing by the rules is switched off.
+  struct TTotals {
+    std::string inclusive, exclusive, tax;
+  };
+  TTotals importTotals_;
+
   TGridModel* lineModel_ = nullptr;
   TGridModel* catalogueModel_ = nullptr;
+  TGridModel* planModel_ = nullptr;
 
   // Controls, named as their object names.
   QPushButton* Btn_import = nullptr;
@@ -132,6 +155,7 @@ class TmainForm : public QWidget {
   QPushButton* Btn_Dir = nullptr;
   QPushButton* btn_DRSP = nullptr;
   QPushButton* Btn_Output = nullptr;
+  QPushButton* Btn_EInvoice = nullptr;
   QLineEdit* Edit_XMLFilename = nullptr;
   QPushButton* btn_help = nullptr;
   QPushButton* btn_ZDFM = nullptr;
@@ -144,12 +168,18 @@ class TmainForm : public QWidget {
   QLineEdit* Edit_SKR = nullptr;
   QComboBox* Combo_KPXE = nullptr;
   QLineEdit* Edit_SPBMBBH = nullptr;
+  QComboBox* Combo_FPLX = nullptr;
+  QCheckBox* Check_KPGZ = nullptr;
+  QSpinBox* Edit_MAXHS = nullptr;
   QLineEdit* Edit_JeHJ = nullptr;
   QLineEdit* Edit_JeBhsHJ = nullptr;
   QLineEdit* Edit_SeHJ = nullptr;
+  QGroupBox* GroupBox_FPXX = nullptr;
   QTabWidget* Grid = nullptr;
   QTableView* Grid_XHQD = nullptr;   // 开票销货清单
   QTableView* Grid_ZDYSP = nullptr;  // 自定义商品信息
+  QTableView* Grid_CFJG = nullptr;   // 拆分结果
+  QStatusBar* StatusBar = nullptr;
 };
 
 }  // namespace vantrel

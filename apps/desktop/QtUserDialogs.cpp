@@ -1,5 +1,7 @@
 #include "desktop/QtUserDialogs.h"
 
+#include "desktop/CheckReportDialog.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -117,6 +119,12 @@ std::optional<std::string> TQtUserDialogs::FileDialog(const TFileDialogRequest& 
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
+}
+
+bool TQtUserDialogs::ShowCheckReport(const TCheckReport& report) {
+  Refresh();
+  TCheckReportDialog dialog(report, parent_);
+  return dialog.Ask();
 }
 
 void TQtUserDialogs::ProcessEvents() {
