@@ -194,6 +194,10 @@ TmainForm::TmainForm(TMainFormEnvironment environment, TUserDialogs* dialogs, QW
 
 TmainForm::~TmainForm() {
   if (!settingsWritten_) FormDestroy(nullptr);
+  // The grid's views and models read the sheet's tables, which are members: they go first, so a
+  // window destroyed while shown never repaints from tables already gone.
+  delete GroupBox_FPXX;
+  for (TGridModel* model : {lineModel_, catalogueModel_, planModel_}) delete model;
 }
 
 void TmainForm::BuildTopBand() {

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "desktop/MainWindow.h"
 #include "desktop/AppIcon.h"
+#include "desktop/MainWindow.h"
 #include "desktop/Translations.h"
 #include "desktop/UiFont.h"
 

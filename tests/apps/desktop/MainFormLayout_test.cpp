@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
+#include <map>
 
 #include "MainFormFixture.h"
 
@@ -90,7 +91,6 @@ TEST_F(MainFormTest, FieldsCarryTheirLabelsLengthsAndAlignment) {
       EXPECT_EQ(qobject_cast<QGroupBox*>(group->parentWidget())->title(), "发 票 信 息");
     } else {
       EXPECT_EQ(edit->parentWidget(), form.get());
-      EXPECT_EQ(edit->width(), 461);
     }
     const QLabel* label = nullptr;
     for (QLabel* l : labels)
@@ -102,6 +102,11 @@ TEST_F(MainFormTest, FieldsCarryTheirLabelsLengthsAndAlignment) {
       EXPECT_EQ(label, nullptr);
     }
   }
+  // The workbook's path is 461 wide; the written file's path ends where it ends (the e-invoice
+  // button stands before it).
+  EXPECT_EQ(Edit("edReadFilename")->width(), 461);
+  EXPECT_EQ(Edit("Edit_XMLFilename")->geometry().right(),
+            Edit("edReadFilename")->geometry().right());
   // The buyer fields start empty; the totals too.
   for (const char* name : {"Edit_GFMC", "Edit_GFSH", "Edit_GFDZDH", "Edit_YHZH", "Edit_JeHJ"})
     EXPECT_TRUE(Edit(name)->text().isEmpty()) << name;
@@ -124,10 +129,9 @@ TEST_F(MainFormTest, InvoiceLimitIsAFixedListOfFiveEntries) {
   EXPECT_EQ(form->Sheet().InvoiceLimit(), 10000000);
 }
 
-TEST_F(MainFormTest, WindowIsFixedCentredAndCaptioned) {
+TEST_F(MainFormTest, WindowIsCentredAndCaptioned) {
   TmainForm& window = Open();
   EXPECT_EQ(window.size(), QSize(920, 663));
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
   EXPECT_EQ(window.windowTitle(), "Vantrel V1.3.2.0");
   const QFont font = window.font();
   EXPECT_EQ(font.pointSize(), 9);
@@ -145,9 +149,10 @@ TEST_F(MainFormTest, WindowIsFixedCentredAndCaptioned) {
   EXPECT_TRUE(chinese.contains(font.family())) << font.family().toStdString();
 
   auto* tabs = Find<QTabWidget>("Grid");
-  ASSERT_EQ(tabs->count(), 2);
+  ASSERT_EQ(tabs->count(), 3);
   EXPECT_EQ(tabs->tabText(0), "开票销货清单");
   EXPECT_EQ(tabs->tabText(1), "自定义商品信息");
+  EXPECT_EQ(tabs->tabText(2), "拆分结果");
 
   auto* status = Find<QStatusBar>("StatusBar");
   ASSERT_NE(status, nullptr);
@@ -159,6 +164,42 @@ TEST_F(MainFormTest, WindowIsFixedCentredAndCaptioned) {
   EXPECT_EQ(second->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
   EXPECT_GT(third->width(), 0);
   EXPECT_TRUE(first->text().isEmpty() && second->text().isEmpty() && third->text().isEmpty());
+}
+
+TEST_F(MainFormTest, WindowGrowsAndTheGridTakesTheRoom) {
+  TmainForm& window = Open();
+  window.show();
+  // Its first size is the least; it may grow and be maximised.
+  EXPECT_EQ(window.minimumSize(), QSize(920, 663));
+  EXPECT_GT(window.maximumWidth(), 920);
+  EXPECT_GT(window.maximumHeight(), 663);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  window.resize(600, 400);
+  EXPECT_EQ(window.size(), QSize(920, 663));
+
+  const char* fixed[] = {"Btn_import",    "Btn_exit",      "GroupBox_GHDW",
+                         "GroupBox_KPSZ", "GroupBox_JESE", "Edit_XMLFilename"};
+  std::map<std::string, QRect> before;
+  for (const char* name : fixed) before[name] = Find<QWidget>(name)->geometry();
+  auto* grid = Find<QTabWidget>("Grid");
+  auto* status = Find<QStatusBar>("StatusBar");
+  const QRect gridBefore = grid->geometry();
+  ASSERT_GT(gridBefore.height(), 200);
+  // At the least size the grid and the status bar fill the group to its bottom.
+  EXPECT_LT(status->mapTo(&window, QPoint(0, status->height())).y(), 663);
+  EXPECT_GT(status->mapTo(&window, QPoint(0, status->height())).y(), 663 - 12);
+
+  window.resize(1200, 800);
+  EXPECT_EQ(grid->width(), gridBefore.width() + 280);
+  EXPECT_EQ(grid->height(), gridBefore.height() + 137);
+  EXPECT_EQ(grid->pos(), gridBefore.topLeft());
+  EXPECT_EQ(status->width(), grid->width());
+  EXPECT_GT(status->mapTo(&window, QPoint(0, status->height())).y(), 800 - 12);
+  EXPECT_GT(status->y(), grid->geometry().bottom());
+  for (const char* name : fixed) EXPECT_EQ(Find<QWidget>(name)->geometry(), before[name]) << name;
+
+  window.resize(920, 663);
+  EXPECT_EQ(grid->geometry(), gridBefore);
 }
 
 TEST_F(MainFormTest, GridShowsLinesByNumberWithMoneyInTwoDecimals) {
