@@ -1,9 +1,10 @@
 // vantrel-screenshot OUT.png [SALES_LIST] [GOODS_FILE]: makes the main window as a person would
-// see it after a day's work (custom goods loaded, a sales list imported, codes assigned, a buyer
-// typed) with every question answered by script, and saves the window as a PNG picture. Works on
-// the offscreen platform, so it needs no display. By default it uses the example files of the
-// shared examples folder. `vantrel-screenshot --icon OUT.png` saves the program's icon instead,
-// `vantrel-screenshot --goods OUT.png [GOODS_FILE]` the custom-goods window with that file.
+// see it after a day's work (custom goods loaded, invoicing by the rules on, a sales list
+// imported, codes assigned, a buyer typed) with every question answered by script, and saves the
+// window as a PNG picture. Works on the offscreen platform, so it needs no display. By default it
+// uses the example files of the shared examples folder. `vantrel-screenshot --icon OUT.png` saves
+// the program's icon instead, `vantrel-screenshot --goods OUT.png [GOODS_FILE]` the custom-goods
+// window with that file.
 
 #include <unistd.h>
 
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
     dialogs.fileAnswers.push_back(goodsFile);
     dialogs.confirmAnswers.push_back(true);
     form.btn_DRSPClick();
+    // Invoicing by the rules, at most 8 lines an invoice, so the totals are the plan's.
+    form.Sheet().splitByRules = true;
+    form.Sheet().maxLinesPerInvoice = 8;
+    form.SheetToControls();
     // Import the sales list: its amounts include tax.
     dialogs.fileAnswers.push_back(copied);
     dialogs.confirmAnswers.push_back(true);
