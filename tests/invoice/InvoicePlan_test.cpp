@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "invoice/PlanSheet.h"
+#include "support/PlanSheet.h"
 
 namespace vantrel {
 namespace {
