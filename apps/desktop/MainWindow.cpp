@@ -343,6 +343,8 @@ void TmainForm::BuildSettingsGroup(QWidget* invoice) {
   Edit_MAXHS->setRange(0, kMaxLinesPerInvoiceLimit);
   Edit_MAXHS->setSpecialValueText(QStringLiteral("不限"));
   Edit_MAXHS->setAlignment(Qt::AlignCenter);
+  // A typed number counts once it is complete (Enter or leaving the field), not at each digit.
+  Edit_MAXHS->setKeyboardTracking(false);
   Edit_MAXHS->setToolTip(
       QStringLiteral("每张发票最多的商品行数，0为不限；不带销货清单的纸质发票宜填8。"));
   Edit_MAXHS->setGeometry(fieldX, row(6), fieldWidth, kFieldHeight);
@@ -544,7 +546,11 @@ void TmainForm::Btn_importClick() {
     try {
       import.ImportSalesList(ReadFolder);
     } catch (...) {
-      afterImport();
+      // The import's own failure is the one to report.
+      try {
+        afterImport();
+      } catch (...) {
+      }
       throw;
     }
     afterImport();

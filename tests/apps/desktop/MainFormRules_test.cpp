@@ -60,6 +60,12 @@ TEST_F(MainFormTest, RulesControlsSitInTheSettingsGroupAndFollowTheSheet) {
   EXPECT_TRUE(window.Sheet().splitByRules);
   EXPECT_EQ(window.Sheet().maxLinesPerInvoice, 8);
   EXPECT_TRUE(window.Sheet().specialInvoice);
+  // A typed cap counts once it is complete, not at each digit.
+  maxLines->selectAll();
+  QTest::keyClicks(maxLines, "12");
+  EXPECT_EQ(window.Sheet().maxLinesPerInvoice, 8);
+  QTest::keyClick(maxLines, Qt::Key_Return);
+  EXPECT_EQ(window.Sheet().maxLinesPerInvoice, 12);
   // ...and show what the sheet holds.
   window.Sheet().splitByRules = false;
   window.Sheet().maxLinesPerInvoice = 20;
