@@ -51,8 +51,8 @@ std::vector<TCheckIssue> TCheckReport::Sorted() const {
 }
 
 int TCheckReport::Count(TIssueLevel level) const {
-  return static_cast<int>(std::count_if(issues_.begin(), issues_.end(),
-                                        [level](const TCheckIssue& i) { return i.level == level; }));
+  return static_cast<int>(std::count_if(
+      issues_.begin(), issues_.end(), [level](const TCheckIssue& i) { return i.level == level; }));
 }
 
 std::string TCheckReport::Text() const {

@@ -18,9 +18,9 @@ const char* IssueLevelTag(TIssueLevel level);
 
 struct TCheckIssue {
   TIssueLevel level = TIssueLevel::Error;
-  int sheetRow = 0;     // the workbook row (from 1) of the line; 0 for the invoice's own fields
-  std::string column;   // the column letter ("F") or the field's caption ("购买方名称")
-  std::string text;     // what is wrong, as a sentence
+  int sheetRow = 0;    // the workbook row (from 1) of the line; 0 for the invoice's own fields
+  std::string column;  // the column letter ("F") or the field's caption ("购买方名称")
+  std::string text;    // what is wrong, as a sentence
 
   bool operator==(const TCheckIssue&) const = default;
   // "第5行F列" or the field's caption, for a message that stands on its own.

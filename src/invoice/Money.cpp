@@ -32,7 +32,7 @@ std::optional<TRate> ParseRate(std::string_view text) {
   }
   if (i < text.size() && text[i] == '.') {
     for (++i; i < text.size() && IsDigit(text[i]); ++i, ++fractionDigits) {
-      if (fractionDigits == 6) {
+      if (fractionDigits >= 6) {
         if (text[i] != '0') return std::nullopt;
         continue;  // trailing zeros beyond six decimals change nothing
       }

@@ -31,7 +31,7 @@ struct TDialogCall {
   TDialogKind kind;
   std::string text;  // message text; for file dialogs the answer given ("" = cancel); for a check
                      // report its text
-  TFileDialogRequest request;  // file dialogs only
+  TFileDialogRequest request;         // file dialogs only
   std::optional<TQuestion> question;  // questions only
 };
 

@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/TrimText.h"
 #include "base/Utf8.h"
+#include "invoice/Money.h"
 #include "invoicefile/InvoiceXmlWriter.h"
 
 namespace vantrel {
@@ -27,6 +28,35 @@ std::string InvoiceCode(std::string_view code) {
   std::string out(Utf8Prefix(code, kCodeLength));
   out.append(kCodeLength - Utf8Length(out), '0');
   return out;
+}
+
+void TellExported(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& path) {
+  sheet.invoiceFilePath = path;
+  dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
+                      "请在开票软件中导入该.xml文件并开具发票。");
+}
+
+// The export with the rules mode on: plan, check, report, then the file of the plan.
+bool ExportPlannedInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
+                              const std::string& writeFolder) {
+  const TInvoicePlan plan =
+      BuildInvoicePlan(sheet, {sheet.maxLinesPerInvoice, sheet.documentPrefix});
+  ShowPlan(plan, sheet);
+  if (!plan.report.Empty() && !dialogs.ShowCheckReport(plan.report)) return false;
+  if (plan.report.HasErrors()) return false;
+  const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
+  if (!path) return false;
+  try {
+    WriteFileAtomically(*path, [&](TFileSink& sink) {
+      WritePlanInvoiceFile(plan, sheet, sink);
+      return true;
+    });
+  } catch (const EEncodingError& e) {
+    dialogs.Error(e.what());
+    return false;
+  }
+  TellExported(sheet, dialogs, *path);
+  return true;
 }
 
 }  // namespace
@@ -93,6 +123,56 @@ int WriteInvoiceFile(const TInvoiceSheet& sheet, TFileSink& sink) {
   return 0;
 }
 
+void WritePlanInvoiceFile(const TInvoicePlan& plan, const TInvoiceSheet& sheet, TFileSink& sink) {
+  TInvoiceXmlWriter xml(sink);
+  xml.Open("Kp");
+  xml.Element("Version", "2.0");
+  xml.Open("Fpxx");
+  xml.Element("Zsl", std::to_string(plan.invoices.size()));
+  xml.Open("Fpsj");
+  for (const TPlanInvoice& invoice : plan.invoices) {
+    xml.Open("Fp");
+    xml.Element("Djh", invoice.documentNumber, {"单据号"});
+    xml.Element("Gfmc", sheet.buyerName, {"购货单位名称"});
+    xml.Element("Gfsh", sheet.buyerTaxId, {"购货单位纳税人识别号"});
+    xml.Element("Gfyhzh", sheet.buyerBankAccount, {"购货单位开户行及账号"});
+    xml.Element("Gfdzdh", sheet.buyerAddressPhone, {"购货单位地址、电话"});
+    xml.Element("Bz", "");
+    xml.Element("Fhr", sheet.reviewer, {"复核人"});
+    xml.Element("Skr", sheet.payee, {"收款人"});
+    xml.Element("Spbmbbh", sheet.codeVersion, {"商品编码版本"});
+    // 0: prices and amounts exclude tax; 2: margin taxation, with the deduction on its line.
+    xml.Element("Hsbz", invoice.margin ? "2" : "0");
+    xml.Open("Spxx");
+    int number = 0;
+    for (const TPlanLine& line : invoice.lines) {
+      const TTextOrigin origin{{}, line.sheetRow};
+      xml.Open("Sph");
+      xml.Element("Xh", std::to_string(++number));
+      xml.Element("Spmc", line.name, origin);
+      xml.Element("Ggxh", line.spec, origin);
+      xml.Element("Jldw", line.unit, origin);
+      xml.Element("Sl", line.quantity, origin);
+      xml.Element("Dj", line.UnitPriceText());
+      xml.Element("Je", CentsText(line.amount));
+      xml.Element("Slv", line.rateText, origin);
+      xml.Element("Spbm", line.code, origin);
+      xml.Element("Qyspbm", line.ownCode, origin);
+      xml.Element("Syyhzcbz", line.flags.policy ? "1" : "0");
+      xml.Element("Kce", line.flags.deduction != 0 ? CentsText(line.flags.deduction) : "0");
+      xml.Element("Lslbz", line.flags.zeroRateMark);
+      xml.Element("Yhzcsm", line.flags.policyText, origin);
+      xml.Close();
+    }
+    xml.Close();  // Spxx
+    xml.Close();  // Fp
+  }
+  xml.Close();  // Fpsj
+  xml.Close();  // Fpxx
+  xml.Close();  // Kp
+  xml.Flush();
+}
+
 TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::string& writeFolder) {
   TFileDialogRequest request;
   request.title = "生成开票文件（xml格式）";
@@ -116,6 +196,7 @@ bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
     dialogs.Error("上次导入销货清单没有正常完成，不能生成开票文件，请改正Excel表格后重新导入！");
     return false;
   }
+  if (sheet.splitByRules) return ExportPlannedInvoiceFile(sheet, dialogs, writeFolder);
   const std::optional<std::string> path = dialogs.SaveFile(InvoiceSaveRequest(sheet, writeFolder));
   if (!path) return false;
 
@@ -134,9 +215,7 @@ bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs,
                   " 行未填写【税收分类编码】，请在Excel表中填好后再导入！");
     return false;
   }
-  sheet.invoiceFilePath = *path;
-  dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
-                      "请在开票软件中导入该.xml文件并开具发票。");
+  TellExported(sheet, dialogs, *path);
   return true;
 }
 

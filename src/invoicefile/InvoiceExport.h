@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "invoice/InvoicePlan.h"
 #include "invoice/InvoiceSheet.h"
 #include "invoice/UserDialogs.h"
 
@@ -18,6 +19,12 @@ namespace vantrel {
 // the character.
 int WriteInvoiceFile(const TInvoiceSheet& sheet, TFileSink& sink);
 
+// Writes the invoices of a plan (several Fp, one per invoice, the header fields repeated in each,
+// Je with two decimals, the line flags) with the header fields of the sheet. The plan's check
+// has already refused what the file cannot carry; an encoding failure still throws
+// EEncodingError.
+void WritePlanInvoiceFile(const TInvoicePlan& plan, const TInvoiceSheet& sheet, TFileSink& sink);
+
 // What the save dialog is asked: title, filter, extension, and the initial folder and proposed
 // name from the sheet's two paths.
 TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::string& writeFolder);
@@ -26,7 +33,9 @@ TFileDialogRequest InvoiceSaveRequest(const TInvoiceSheet& sheet, const std::str
 // writes the file (it takes the target's name only when complete, so a failure leaves any
 // earlier file intact and no partial one), then tells the person. The path goes into
 // invoiceFilePath once the file is written. True when it was. Conversion and file errors are
-// thrown for the general error handler.
+// thrown for the general error handler. With the sheet's rules mode on, the sheet is planned and
+// checked first: the plan view shows the invoices, the check report is shown when it has
+// anything to say, errors stop the export before the save dialog, and the file holds the plan.
 bool ExportInvoiceFile(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& writeFolder);
 
 }  // namespace vantrel
