@@ -56,13 +56,18 @@ const char* const kInvoiceHelpIntro =
     "the flags. Exit 0 when OUT.xml was written, 1 when a message stopped the work, 2 for a\n"
     "usage error.\n"
     "\n"
-    "  -o, --output OUT.xml  the invoice file to write (never the workbook or the catalogue)\n";
+    "  -o, --output OUT.xml  the invoice file to write (never the workbook or the catalogue)\n"
+    "  --split               invoice by the rules: split the list under the limit and the line\n"
+    "                        cap, exact cents, everything checked first (errors stop the run)\n"
+    "  --max-lines N         with --split: most lines per invoice (0, the default: no cap)\n"
+    "  --document-prefix P   with --split: prefix of the document numbers (default: date, time)\n";
 
 const TCliCommandRegistrar registrar(
     {"invoice",
      "invoice WORKBOOK -o OUT.xml [--tax-exclusive] [--limit-index N]\n"
      "        [--buyer-name T] [--buyer-taxid T] [--buyer-address T] [--buyer-bank T]\n"
-     "        [--reviewer T] [--payee T] [--code-version T] [--assign-codes] [--catalogue FILE]",
+     "        [--reviewer T] [--payee T] [--code-version T] [--assign-codes] [--catalogue FILE]\n"
+     "        [--split [--max-lines N] [--document-prefix P]]",
      RunInvoice, std::string(kInvoiceHelpIntro) + kInvoiceFlagsHelp});
 
 }  // namespace

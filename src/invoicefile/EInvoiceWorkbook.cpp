@@ -3,7 +3,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "base/Errors.h"
 #include "base/FileIO.h"
@@ -11,6 +14,10 @@
 
 namespace vantrel {
 namespace {
+
+// The filled sheets are deflated at level 1: their rows repeat the same markup, which the fastest
+// level packs nearly as well as the default, at a fraction of the time (einvoice_bench).
+constexpr zip_uint32_t kDeflateLevel = 1;
 
 // ---- Finding elements in a worksheet part ----
 //
@@ -319,10 +326,18 @@ std::string BuildFilledWorkbook(const std::string& templateBytes,
                                 const std::map<std::string, std::string>& parts) {
   zip_error_t error;
   zip_error_init(&error);
-  // The template's bytes are only read: the archive is written into new buffers of the source.
+  // libzip writes the new archive into the buffer it reads from (it keeps the bytes before the
+  // first replaced member where they are and writes over the rest), so it gets a copy of its own,
+  // which it frees with the source.
+  void* copy = std::malloc(std::max<size_t>(templateBytes.size(), 1));
+  if (!copy) throw std::bad_alloc();
+  std::memcpy(copy, templateBytes.data(), templateBytes.size());
   std::unique_ptr<zip_source_t, TZipSourceFreer> source(
-      zip_source_buffer_create(templateBytes.data(), templateBytes.size(), 0, &error));
-  if (!source) throw EVantrelError("无法写入数电批量开票表：" + ZipErrorText(&error));
+      zip_source_buffer_create(copy, templateBytes.size(), 1, &error));
+  if (!source) {
+    std::free(copy);
+    throw EVantrelError("无法写入数电批量开票表：" + ZipErrorText(&error));
+  }
   std::unique_ptr<zip_t, TZipArchiveCloser> archive(zip_open_from_source(source.get(), 0, &error));
   if (!archive) {
     const std::string reason = ZipErrorText(&error);
@@ -339,7 +354,10 @@ std::string BuildFilledWorkbook(const std::string& templateBytes,
       if (replacement) zip_source_free(replacement);
       throw EVantrelError("无法写入数电批量开票表：" + std::string(zip_strerror(archive.get())));
     }
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    // ZIP_CM_DEFAULT (deflate): libzip 1.7 ignores the level when the method named is the one the
+    // replaced member had.
+    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFAULT,
+                             kDeflateLevel);
   }
   if (zip_close(archive.get()) < 0)
     throw EVantrelError("无法写入数电批量开票表：" + std::string(zip_strerror(archive.get())));

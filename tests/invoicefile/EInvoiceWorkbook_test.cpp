@@ -75,6 +75,8 @@ TEST(EInvoiceWorkbook, AFilledReplicaReadsBackAndKeepsEveryOtherMember) {
   rows.lines = {{{0, "P-1"}, {1, "螺纹钢"}, {7, "100.00"}},
                 {{0, "P-2"}, {1, "电缆\n（铜芯）"}, {8, "0.13"}}};
   const std::string filled = FilledEInvoiceWorkbook(tpl, rows);
+  // The template in memory is only read (libzip writes into the buffer it is given).
+  EXPECT_EQ(tpl.bytes, bytes);
 
   const auto before = test::WorkbookCells(bytes);
   const auto after = test::WorkbookCells(filled);
