@@ -60,6 +60,29 @@ TEST(EInvoiceTemplate, ShuffledColumnsAreFoundByTheirHeaders) {
   EXPECT_EQ(*shuffled.lines.List(policy), *plain.lines.List(plain.lines.Column(kPolicyType)));
 }
 
+// Excel writes a list that points into another sheet as an x14 extension in some versions: its
+// formula and area are elements of their own.
+TEST(EInvoiceTemplate, ListsInTheX14ExtensionAreRead) {
+  const std::string bytes = test::EditedReplica("xl/worksheets/sheet6.xml", [](std::string& xml) {
+    const size_t start = xml.find("<dataValidation type=\"list\"", xml.find("K4:K1001"));
+    const size_t end = xml.find("</dataValidation>", start) + 17;
+    ASSERT_NE(xml.substr(start, end - start).find("yhzclx"), std::string::npos);
+    xml.erase(start, end - start);
+    test::ReplaceAll(xml, "</worksheet>",
+                     "<extLst><ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" "
+                     "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                     "<x14:dataValidations count=\"1\" "
+                     "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+                     "<x14:dataValidation type=\"list\" allowBlank=\"1\"><x14:formula1>"
+                     "<xm:f>xzqhdmJzfw!$B$1:$B$3</xm:f></x14:formula1><xm:sqref>L4:L1001</xm:sqref>"
+                     "</x14:dataValidation></x14:dataValidations></ext></extLst></worksheet>");
+  });
+  const TEInvoiceTemplate tpl = ReadEInvoiceTemplate(bytes);
+  const int policy = tpl.lines.Column(kPolicyType);
+  ASSERT_NE(tpl.lines.List(policy), nullptr);
+  EXPECT_EQ(*tpl.lines.List(policy), (std::vector<std::string>{"免税", "不征税", "简易征收"}));
+}
+
 TEST(EInvoiceTemplate, HeadersAreMatchedWithoutBlanksBreaksAndAsterisks) {
   EXPECT_EQ(NormalizedHeader(" 购买方纳税人\n识别号 "), "购买方纳税人识别号");
   EXPECT_EQ(NormalizedHeader("*发票\u3000流水号"), "发票流水号");
