@@ -246,7 +246,8 @@ std::optional<TUnencodable> TGbkEncoder::EncodeAppend(std::string_view utf8, std
 TGbkResult Utf8ToGbk(std::string_view utf8) {
   TGbkResult result;
   result.bytes.reserve(utf8.size());
-  TGbkEncoder encoder;
+  // Opening a converter costs far more than converting one field; each thread keeps one.
+  thread_local TGbkEncoder encoder;
   result.failure = encoder.EncodeAppend(utf8, result.bytes);
   return result;
 }

@@ -224,3 +224,72 @@ TEST(InvoicePlan, ShowPlanFillsTheViewAndTheTotals) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Random lists, planned under random limits and caps: every invoice fits, nothing is lost, and a
+// goods line never parts from its discounts.
+TEST(InvoicePlan, RandomListsKeepEveryRule) {
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed](int n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<int>(seed % static_cast<uint64_t>(n));
+  };
+  const char* const rates[] = {"0.13", "0.09", "0.06", "0.03", "0.01"};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<TPlanRow> rows;
+    int64_t typed = 0;
+    const int count = 1 + next(25);
+    for (int i = 0; i < count; ++i) {
+      TPlanRow row;
+      row.name = "货" + std::to_string(i);
+      row.rate = rates[next(5)];
+      row.code = "1030112030000000000";
+      const int cents = 1 + next(500000);
+      if (next(3) > 0) row.quantity = std::to_string(1 + next(30)) + (next(2) ? ".5" : "");
+      row.amount = cents / 100.0;
+      typed += cents;
+      rows.push_back(row);
+      if (next(4) == 0) {  // a discount of up to half the amount
+        TPlanRow discount = row;
+        discount.quantity.clear();
+        const int off = 1 + next(cents / 2 + 1);
+        discount.amount = -off / 100.0;
+        typed -= off;
+        rows.push_back(discount);
+      }
+    }
+    const bool inclusive = next(2) == 1;
+    const int maxLines = next(3) == 0 ? 0 : 2 + next(6);
+    const int limitEntry = next(2);
+    const TInvoicePlan plan =
+        BuildInvoicePlan(PlanSheet(rows, limitEntry, inclusive), {maxLines, "R"});
+    ASSERT_FALSE(plan.report.HasErrors()) << plan.report.Text();
+    int64_t list = 0;
+    for (const TPlanInvoice& invoice : plan.invoices) {
+      EXPECT_LE(invoice.Amount(), limitEntry == 0 ? 100000 : 1000000) << round;
+      if (maxLines > 0) {
+        EXPECT_LE(invoice.lines.size(), static_cast<size_t>(maxLines)) << round;
+      }
+      ASSERT_FALSE(invoice.lines.empty());
+      EXPECT_FALSE(invoice.lines.front().discount) << round;
+      for (size_t k = 0; k < invoice.lines.size(); ++k) {
+        const TPlanLine& line = invoice.lines[k];
+        list += line.listAmount;
+        if (line.discount) {
+          EXPECT_EQ(line.name, invoice.lines[k - 1].name) << round;
+        }
+        if (!inclusive) {
+          EXPECT_EQ(line.amount, line.listAmount);
+        }
+      }
+    }
+    EXPECT_EQ(list, typed) << round;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
