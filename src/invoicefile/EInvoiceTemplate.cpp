@@ -8,6 +8,7 @@
 #include "base/FileIO.h"
 #include "base/TrimText.h"
 #include "invoicefile/EInvoiceColumns.h"
+#include "invoicefile/EInvoiceWorkbook.h"
 #include "workbook/Stream.h"
 #include "workbook/XLSReader.h"
 #include "workbook/xlsx/CellReference.h"
@@ -238,6 +239,11 @@ void ReadFilledSheet(TTemplateSheet& sheet, const TXLSWorksheet& cells, TOPC_XLS
   if (!item) throw ETemplateError("导入模板的工作表“" + sheet.name + "”无法读取。");
   sheet.partName = item->PartName();
   sheet.xml = ReadMember(package.Archive(), sheet.partName);
+  try {
+    FillWorksheetXml(sheet.xml, {}, {});  // a part the writer cannot fill is found out now
+  } catch (const EVantrelError& e) {
+    throw ETemplateError("导入模板的工作表“" + sheet.name + "”无法填写：" + e.what());
+  }
 
   TWorksheetPartScan scan;
   scan.SetMainNamespace(kSpreadsheetMLNamespace);

@@ -128,6 +128,19 @@ TEST(EInvoiceTemplate, WhatIsMissingIsNamed) {
   }
 }
 
+TEST(EInvoiceTemplate, ASheetTheWriterCannotFillIsATemplateError) {
+  const std::string bytes = test::EditedReplica("xl/worksheets/sheet6.xml", [](std::string& xml) {
+    test::ReplaceAll(xml, "</sheetData>", "");
+  });
+  try {
+    ReadEInvoiceTemplate(bytes);
+    FAIL();
+  } catch (const ETemplateError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("导入模板的工作表“2-发票明细信息”无法填写：", 0), 0u)
+        << e.what();
+  }
+}
+
 TEST(EInvoiceTemplate, AFileThatIsNoWorkbookIsATemplateError) {
   try {
     ReadEInvoiceTemplate("PK not a workbook at all");
