@@ -1,0 +1,101 @@
+// vantrel-cli einvoice: the sales list imported as the window does, planned, and written into the
+// e-invoice platform's batch import template, with the dialogs answered by the flags.
+
+#include "base/FileIO.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDialogs.h"
+#include "cli/InvoiceFlags.h"
+#include "cli/SameFile.h"
+#include "invoice/InvoiceSheet.h"
+#include "invoice/ProgramPaths.h"
+#include "invoicefile/EInvoiceExport.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kCommand = "einvoice";
+
+int RunEInvoice(const std::vector<std::string>& args) {
+  TInvoiceSheet sheet;
+  TInvoiceFlags flags;
+  std::string workbook, out, invoiceType;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (!TakeValue(args, i, out)) return kExitUsage;
+      continue;
+    }
+    if (a == "--template") {
+      if (!TakeValue(args, i, sheet.einvoiceTemplatePath)) return kExitUsage;
+      continue;
+    }
+    if (a == "--invoice-type") {
+      if (!TakeValue(args, i, invoiceType)) return kExitUsage;
+      if (invoiceType != "special" && invoiceType != "ordinary")
+        return UsageError(kCommand, "--invoice-type must be special or ordinary, not ",
+                          invoiceType);
+      sheet.specialInvoice = invoiceType == "special";
+      continue;
+    }
+    switch (TakeInvoiceFlag(kCommand, args, i, sheet, flags)) {
+      case TFlagResult::Taken:
+        continue;
+      case TFlagResult::Usage:
+        return kExitUsage;
+      case TFlagResult::NotMine:
+        break;
+    }
+    if (a.starts_with("-")) return UsageError(kCommand, "unknown option ", a);
+    if (!workbook.empty()) return UsageError(kCommand, "unexpected argument ", a);
+    workbook = a;
+  }
+  if (workbook.empty() || out.empty() || sheet.einvoiceTemplatePath.empty())
+    return UsageError(kCommand,
+                      "usage: vantrel-cli einvoice WORKBOOK -o OUT.xlsx --template FILE [options]");
+  if (flags.catalogue.empty()) flags.catalogue = DefaultCataloguePath();
+  // The workbook replaces what stands at OUT.xlsx: never an input of the run.
+  if (SameFile(out, workbook))
+    return UsageError(kCommand, "the output file is the sales-list workbook itself: ", out);
+  if (SameFile(out, flags.catalogue))
+    return UsageError(kCommand, "the output file is the catalogue itself: ", out);
+  if (SameFile(out, sheet.einvoiceTemplatePath))
+    return UsageError(kCommand, "the output file is the template itself: ", out);
+  // The template is given, never asked for: a missing one is an error of its own.
+  if (!FileExists(sheet.einvoiceTemplatePath))
+    return UsageError(kCommand, "the template does not exist: ", sheet.einvoiceTemplatePath);
+
+  TCliDialogs dialogs;
+  dialogs.savePath = out;
+  if (!ImportForInvoicing(workbook, sheet, flags, dialogs)) return kExitStopped;
+  dialogs.openPath.reset();
+  return ExportEInvoiceWorkbook(sheet, dialogs, ExtractFilePath(out)) ? kExitOk : kExitStopped;
+}
+
+const char* const kEInvoiceHelpIntro =
+    "Imports the sales list WORKBOOK (.xlsx or .xls) as the window does, plans its invoices and\n"
+    "writes them into the e-invoice platform's batch import template (批量开票-导入开票模板,\n"
+    "downloaded from the platform's 批量开具 page): OUT.xlsx is the template with its sheets\n"
+    "1-发票基本信息 and 2-发票明细信息 filled, ready to upload. Every message box is printed as\n"
+    "\"[KIND] TEXT\", the check report as one \"[error|warning|note] PLACE：TEXT\" line per "
+    "issue;\n"
+    "errors stop the run, warnings do not. Exit 0 when OUT.xlsx was written, 1 when a message\n"
+    "stopped the work, 2 for a usage error.\n"
+    "\n"
+    "  -o, --output OUT.xlsx  the workbook to write (never the list, the catalogue or the "
+    "template)\n"
+    "  --template FILE        the platform's import template (.xlsx)\n"
+    "  --invoice-type T       special (增值税专用发票) or ordinary (普通发票, the default)\n"
+    "  --split                accepted for symmetry with invoice: the workbook is always planned\n"
+    "  --max-lines N          most detail lines per invoice (0, the default: no cap)\n"
+    "  --document-prefix P    prefix of the serial numbers (default: the date and time)\n";
+
+const TCliCommandRegistrar registrar(
+    {kCommand,
+     "einvoice WORKBOOK -o OUT.xlsx --template FILE [--invoice-type special|ordinary]\n"
+     "        [--split] [--max-lines N] [--document-prefix P] [--tax-exclusive] [--limit-index N]\n"
+     "        [--buyer-name T] [--buyer-taxid T] [--buyer-address T] [--buyer-bank T]\n"
+     "        [--reviewer T] [--payee T] [--assign-codes] [--catalogue FILE]",
+     RunEInvoice, std::string(kEInvoiceHelpIntro) + kInvoiceFlagsHelp});
+
+}  // namespace
+}  // namespace vantrel::cli
