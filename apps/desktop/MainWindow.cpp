@@ -39,6 +39,7 @@
 #include "invoice/InvoicePlan.h"
 #include "invoice/MainSettings.h"
 #include "invoice/ProgramPaths.h"
+#include "invoicefile/EInvoiceExport.h"
 #include "invoicefile/InvoiceExport.h"
 
 namespace vantrel {
@@ -229,6 +230,7 @@ void TmainForm::BuildTopBand() {
   connect(Btn_Dir, &QPushButton::clicked, this, &TmainForm::Btn_DirClick);
   connect(btn_DRSP, &QPushButton::clicked, this, &TmainForm::btn_DRSPClick);
   connect(Btn_Output, &QPushButton::clicked, this, &TmainForm::Btn_OutputClick);
+  connect(Btn_EInvoice, &QPushButton::clicked, this, &TmainForm::Btn_EInvoiceClick);
   connect(btn_help, &QPushButton::clicked, this, &TmainForm::btn_helpClick);
   connect(btn_ZDFM, &QPushButton::clicked, this, &TmainForm::btn_ZDFMClick);
   connect(Btn_exit, &QPushButton::clicked, this, &TmainForm::Btn_exitClick);
@@ -577,6 +579,10 @@ void TmainForm::RefreshPlan() {
 
 void TmainForm::Btn_OutputClick() {
   RunAction([this] { vantrel::ExportInvoiceFile(sheet_, *dialogs_, WriteFolder); });
+}
+
+void TmainForm::Btn_EInvoiceClick() {
+  RunAction([this] { vantrel::ExportEInvoiceWorkbook(sheet_, *dialogs_, WriteFolder); });
 }
 
 void TmainForm::btn_DRSPClick() {

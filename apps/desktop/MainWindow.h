@@ -85,6 +85,7 @@ class TmainForm : public QWidget {
   // Button handlers, each inside the general error handler.
   void Btn_importClick();
   void Btn_OutputClick();
+  void Btn_EInvoiceClick();
   void btn_DRSPClick();
   void btn_ZDFMClick();
   void Btn_DirClick();

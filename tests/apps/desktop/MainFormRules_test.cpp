@@ -175,6 +175,27 @@ TEST_F(MainFormPlanTest, PlanTabFillsWithTheModeOnAndTheImportsTotalsComeBackWhe
   EXPECT_FALSE(ReportShown());
 }
 
+TEST_F(MainFormPlanTest, EInvoiceButtonRunsTheExportAndTheTemplateIsRemembered) {
+  TmainForm& window = Open();
+  Import();
+  dialogs.calls.clear();
+  const std::string templatePath =
+      std::string(VANTREL_FIXTURES) + "/invoicefile/einvoice-replica.xlsx";
+  dialogs.fileAnswers = {templatePath};
+  dialogs.reportAnswers = {false};  // the person cancels at the report
+  Button("Btn_EInvoice")->click();
+  ASSERT_FALSE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.calls[0].kind, TDialogKind::OpenFile);
+  EXPECT_EQ(dialogs.calls[0].request.initialFolder, window.WriteFolder);
+  EXPECT_TRUE(ReportShown());
+  for (const auto& call : dialogs.calls) EXPECT_NE(call.kind, TDialogKind::SaveFile);
+  EXPECT_EQ(window.Sheet().einvoiceTemplatePath, templatePath);
+  EXPECT_TRUE(Button("Btn_EInvoice")->isEnabled());
+  Close();
+  EXPECT_NE(ReadBytes(environment.settingsFile).find("\nTemplate=" + templatePath + "\n"),
+            std::string::npos);
+}
+
 TEST_F(MainFormPlanTest, AnImportThatStopsLeavesNoPlan) {
   Open();
   Find<QCheckBox>("Check_KPGZ")->click();
