@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -56,6 +57,10 @@ TCheckReportDialog::TCheckReportDialog(const TCheckReport& report, QWidget* pare
       auto* item = new QTableWidgetItem(cells[column]);
       // A long sentence is read in full on hover.
       if (column == 2) item->setToolTip(cells[column]);
+      // The level stands out: errors red, warnings orange.
+      if (column == 0 && issue.level != TIssueLevel::Note)
+        item->setForeground(issue.level == TIssueLevel::Error ? QColor(0xC0, 0, 0)
+                                                              : QColor(0xB0, 0x60, 0));
       Grid_Issues->setItem(row, column, item);
     }
   }
