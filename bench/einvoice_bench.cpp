@@ -190,7 +190,8 @@ void BM_ExportFromSheet(benchmark::State& state) {
   TInvoiceSheet sheet = vantrel::test::PlanSheet(list, -1, true);
   sheet.buyerName = "某某贸易有限公司";
   for (auto _ : state) {
-    TInvoicePlan plan = BuildInvoicePlan(sheet, {kLinesPerInvoice, "B"});
+    TInvoicePlan plan =
+        BuildInvoicePlan(sheet, {kLinesPerInvoice, "B", TPlanTarget::EInvoiceWorkbook});
     const TEInvoiceTemplate tpl = LoadEInvoiceTemplate(templatePath);
     const TEInvoiceRows rows = EInvoiceRowsOf(plan, sheet, tpl, plan.report);
     if (plan.report.HasErrors()) state.SkipWithError(plan.report.Text().c_str());

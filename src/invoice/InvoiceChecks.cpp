@@ -53,7 +53,7 @@ void CheckGbkText(std::string_view text, size_t maxBytes, int sheetRow, std::str
                      "个字节");
 }
 
-void CheckHeaderFields(const TInvoiceSheet& sheet, TCheckReport& report) {
+void CheckHeaderFields(const TInvoiceSheet& sheet, bool gbkTexts, TCheckReport& report) {
   struct TField {
     const std::string& text;
     size_t maxBytes;
@@ -66,7 +66,9 @@ void CheckHeaderFields(const TInvoiceSheet& sheet, TCheckReport& report) {
                            {sheet.reviewer, 8, "复核人"},
                            {sheet.payee, 8, "收款人"},
                            {sheet.codeVersion, 20, "商品编码版本"}};
-  for (const TField& f : fields) CheckGbkText(f.text, f.maxBytes, 0, f.caption, f.caption, report);
+  if (gbkTexts)
+    for (const TField& f : fields)
+      CheckGbkText(f.text, f.maxBytes, 0, f.caption, f.caption, report);
 
   const std::string_view taxId = sheet.buyerTaxId;
   if (taxId.empty()) return;

@@ -18,9 +18,9 @@ namespace vantrel {
 void CheckGbkText(std::string_view text, size_t maxBytes, int sheetRow, std::string_view column,
                   std::string_view what, TCheckReport& report);
 
-// The buyer and invoice fields of the sheet: lengths and the buyer's tax number (empty, or 15,
-// 17, 18 or 20 upper-case letters and digits).
-void CheckHeaderFields(const TInvoiceSheet& sheet, TCheckReport& report);
+// The buyer and invoice fields of the sheet: their lengths in GBK bytes (with `gbkTexts`) and the
+// buyer's tax number (empty, or 15, 17, 18 or 20 upper-case letters and digits).
+void CheckHeaderFields(const TInvoiceSheet& sheet, bool gbkTexts, TCheckReport& report);
 
 // The rate text: one of the rates an invoice may carry. Returns the rate when it is usable for
 // the arithmetic at all (a plain decimal below 1), whether or not it is one of them.

@@ -28,8 +28,8 @@ int SheetRowOf(const TGridTable& lines, int row) {
 
 class TPlanBuilder {
  public:
-  TPlanBuilder(const TInvoiceSheet& sheet, TCheckReport& report)
-      : sheet_(sheet), lines_(sheet.LineTable), report_(report) {}
+  TPlanBuilder(const TInvoiceSheet& sheet, bool gbkTexts, TCheckReport& report)
+      : sheet_(sheet), lines_(sheet.LineTable), report_(report), gbkTexts_(gbkTexts) {}
 
   std::vector<TPlanUnit> ReadUnits() {
     for (int row = 0; row < lines_.RowCount(); ++row) {
@@ -51,10 +51,12 @@ class TPlanBuilder {
     line.spec = Text(row, lcSpec);
     line.unit = Text(row, lcUnit);
     line.ownCode = Text(row, lcOwnCode);
-    CheckGbkText(line.name, 100, sheetRow, "A", "商品名称", report_);
-    CheckGbkText(line.spec, 40, sheetRow, "B", "规格型号", report_);
-    CheckGbkText(line.unit, 32, sheetRow, "C", "计量单位", report_);
-    CheckGbkText(line.ownCode, 20, sheetRow, "I", "企业自编码", report_);
+    if (gbkTexts_) {
+      CheckGbkText(line.name, 100, sheetRow, "A", "商品名称", report_);
+      CheckGbkText(line.spec, 40, sheetRow, "B", "规格型号", report_);
+      CheckGbkText(line.unit, 32, sheetRow, "C", "计量单位", report_);
+      CheckGbkText(line.ownCode, 20, sheetRow, "I", "企业自编码", report_);
+    }
 
     bool usable = true;
     line.rateText = TrimText(Text(row, lcRate));
@@ -184,15 +186,20 @@ class TPlanBuilder {
   const TInvoiceSheet& sheet_;
   const TGridTable& lines_;
   TCheckReport& report_;
+  bool gbkTexts_;
   std::vector<TPlanUnit> units_;
 };
 
-void NumberInvoices(std::vector<TPlanInvoice>& invoices, const std::string& prefix,
-                    TCheckReport& report) {
+void NumberInvoices(std::vector<TPlanInvoice>& invoices, const std::string& prefix) {
   for (size_t i = 0; i < invoices.size(); ++i)
     invoices[i].documentNumber = prefix + "-" + std::to_string(i + 1);
+}
+
+// The invoice file's Djh holds at most 20 GBK bytes; the last number is the longest.
+void CheckDocumentNumbers(const std::vector<TPlanInvoice>& invoices, TCheckReport& report) {
   if (invoices.empty()) return;
   const std::string& longest = invoices.back().documentNumber;
+  const std::string prefix = longest.substr(0, longest.rfind('-'));
   const TGbkResult gbk = Utf8ToGbk(longest);
   if (gbk.failure)
     report.Error(0, "单据号", "单据号前缀含有GBK编码不能表示的字符" + Quoted(gbk.failure->utf8));
@@ -245,8 +252,9 @@ int64_t TInvoicePlan::TotalInclusive() const {
 TInvoicePlan BuildInvoicePlan(const TInvoiceSheet& sheet, const TPlanOptions& options) {
   TInvoicePlan plan;
   plan.taxInclusive = sheet.TaxInclusive;
-  CheckHeaderFields(sheet, plan.report);
-  std::vector<TPlanUnit> units = TPlanBuilder(sheet, plan.report).ReadUnits();
+  const bool gbkTexts = options.target == TPlanTarget::InvoiceFile;
+  CheckHeaderFields(sheet, gbkTexts, plan.report);
+  std::vector<TPlanUnit> units = TPlanBuilder(sheet, gbkTexts, plan.report).ReadUnits();
 
   const auto limit = static_cast<int64_t>(std::llround(sheet.InvoiceLimit() * 100));
   std::vector<TPlanUnit> pieces;
@@ -265,8 +273,8 @@ TInvoicePlan BuildInvoicePlan(const TInvoiceSheet& sheet, const TPlanOptions& op
   }
   plan.invoices = PackUnits(std::move(pieces), limit, options.maxLines);
   NumberInvoices(plan.invoices,
-                 options.documentPrefix.empty() ? DefaultDocumentPrefix() : options.documentPrefix,
-                 plan.report);
+                 options.documentPrefix.empty() ? DefaultDocumentPrefix() : options.documentPrefix);
+  if (gbkTexts) CheckDocumentNumbers(plan.invoices, plan.report);
   return plan;
 }
 

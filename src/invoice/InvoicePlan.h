@@ -53,9 +53,14 @@ struct TPlanInvoice {
   int64_t Tax() const;     // Σ tax
 };
 
+// What the plan is written into. The invoicing client's file counts texts in GBK bytes and
+// carries only GBK; the e-invoice workbook counts characters and checks its own lengths.
+enum class TPlanTarget { InvoiceFile, EInvoiceWorkbook };
+
 struct TPlanOptions {
   int maxLines = 0;            // most lines an invoice may hold; 0 for no cap
   std::string documentPrefix;  // empty: the local date and time, yyyyMMddHHmmss
+  TPlanTarget target = TPlanTarget::InvoiceFile;
 };
 
 struct TInvoicePlan {

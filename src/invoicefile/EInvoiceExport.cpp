@@ -78,7 +78,8 @@ bool ExportEInvoiceWorkbook(TInvoiceSheet& sheet, TUserDialogs& dialogs,
                     "，可能不是电子发票服务平台的原版模板，平台可能拒收生成的文件。");
   }
 
-  TInvoicePlan plan = BuildInvoicePlan(sheet, {sheet.maxLinesPerInvoice, sheet.documentPrefix});
+  TInvoicePlan plan = BuildInvoicePlan(
+      sheet, {sheet.maxLinesPerInvoice, sheet.documentPrefix, TPlanTarget::EInvoiceWorkbook});
   const TEInvoiceRows rows = EInvoiceRowsOf(plan, sheet, tpl, plan.report);
   if (!plan.report.Empty() && !dialogs.ShowCheckReport(plan.report)) return false;
   if (plan.report.HasErrors()) return false;  // errors stop the export, whatever the answer

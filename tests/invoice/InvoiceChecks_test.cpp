@@ -110,7 +110,7 @@ TEST(InvoiceChecks, BuyerTaxNumber) {
     TInvoiceSheet sheet;
     sheet.buyerTaxId = good;
     TCheckReport report;
-    CheckHeaderFields(sheet, report);
+    CheckHeaderFields(sheet, true, report);
     EXPECT_TRUE(report.Empty()) << good;
   }
   for (const char* bad :
@@ -118,7 +118,7 @@ TEST(InvoiceChecks, BuyerTaxNumber) {
     TInvoiceSheet sheet;
     sheet.buyerTaxId = bad;
     TCheckReport report;
-    CheckHeaderFields(sheet, report);
+    CheckHeaderFields(sheet, true, report);
     EXPECT_EQ(Lines(report), TLines{std::string("error 购货单位纳税人识别号 纳税人识别号“") + bad +
                                     "”应为15、17、18或20位大写字母和数字"});
   }

@@ -293,3 +293,21 @@ TEST(InvoicePlan, RandomListsKeepEveryRule) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The invoicing client counts GBK bytes; the e-invoice workbook counts characters and checks its
+// own lengths, so the plan for it leaves the byte checks out.
+TEST(InvoicePlan, ByteChecksOnlyForTheInvoiceFile) {
+  std::string name;
+  for (int i = 0; i < 60; ++i) name += "货";
+  TInvoiceSheet sheet = PlanSheet({{name, "", "", 10}}, -1);
+  sheet.buyerName = name;
+  const std::string prefix = "前缀前缀前缀前缀前缀";  // 20 bytes before "-1"
+  EXPECT_EQ(BuildInvoicePlan(sheet, {0, prefix}).report.Count(TIssueLevel::Error), 3);
+  EXPECT_TRUE(BuildInvoicePlan(sheet, {0, prefix, TPlanTarget::EInvoiceWorkbook}).report.Empty());
+}
+
+}  // namespace
+}  // namespace vantrel
