@@ -261,7 +261,8 @@ void TSalesListImport::ShowSummary() {
   dialogs_.Information("本开票清单合计数\r\n\r\n　含税金额合计：" + inclusive +
                        "\r\n不含税金额合计：" + exclusive + "\r\n　　　税额合计：" + tax);
   // Compared as the summary shows it, rounded to cents: 99999.99 + 0.01 is exactly 100000.00.
-  if (R(totalExclusive_) > limit_)
+  // Invoicing by the rules splits the list under the limit instead, so there is nothing to warn of.
+  if (R(totalExclusive_) > limit_ && !sheet_.splitByRules)
     dialogs_.Warning("请注意，这张发票的金额合计数超过了设置的发票开票限额【" +
                      TrimText(sheet_.LimitEntryText()) + "】!");
   sheet_.totalInclusive = inclusive;

@@ -232,6 +232,11 @@ TEST_F(ImportTest, InvoiceLimitComparesTheTotalInCents) {
   Import({kHeader, {"甲", "", "", "", "", 0.01, 0.0}});
   EXPECT_EQ(Messages().back(),
             "warning: 请注意，这张发票的金额合计数超过了设置的发票开票限额【】!");
+  // Invoicing by the rules splits the list under the limit: no warning.
+  sheet.splitByRules = true;
+  sheet.limitEntry = 2;
+  Import({kHeader, {"甲", "", "", "", "", 100000.01, 0.0}});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{Summary("100000.01", "100000.01", "0.00")}));
 }
 
 TEST_F(ImportTest, CodesKeepTheirDigitsAndGetTheirNames) {
