@@ -37,6 +37,9 @@ int RunInvoice(const std::vector<std::string>& args) {
   }
   if (workbook.empty() || out.empty())
     return UsageError("invoice", "usage: vantrel-cli invoice WORKBOOK -o OUT.xml [options]");
+  // Without the rules the file is the sheet's single invoice: a cap or a prefix would do nothing.
+  if (!sheet.splitByRules && (sheet.maxLinesPerInvoice != 0 || !sheet.documentPrefix.empty()))
+    return UsageError("invoice", "--max-lines and --document-prefix need --split");
   if (flags.catalogue.empty()) flags.catalogue = DefaultCataloguePath();
   // The invoice file replaces what stands at OUT.xml: never the sales list or the catalogue.
   if (SameFile(out, workbook))

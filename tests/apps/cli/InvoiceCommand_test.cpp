@@ -4,6 +4,7 @@
 
 #include "base/TextCodec.h"
 #include "support/RunProgram.h"
+#include "workbook/xlsx/ZipBuilder.h"
 
 namespace vantrel {
 namespace {
@@ -120,6 +121,61 @@ TEST(InvoiceCommand, UsageErrors) {
     EXPECT_EQ(r.exitCode, 2) << args.back();
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A sales list of three goods lines at 13 %, tax-inclusive amounts; the second one over 一千.
+std::string PlannedList(const TTempDir& dir) {
+  auto cell = [](const std::string& ref, const std::string& text, bool number) {
+    return number ? "<c r=\"" + ref + "\"><v>" + text + "</v></c>"
+                  : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  };
+  std::string rows = "<row r=\"1\">" + cell("A1", "商品名称", false) + "</row>";
+  const struct {
+    const char *name, *quantity, *price, *amount;
+  } lines[] = {
+      {"淀粉", "10", "11.3", "113"}, {"粉丝", "30", "113", "3390"}, {"粉条", "1", "50", "45.2"}};
+  int r = 2;
+  for (const auto& l : lines) {
+    const std::string n = std::to_string(r++);
+    rows += "<row r=\"" + n + "\">" + cell("A" + n, l.name, false) +
+            cell("D" + n, l.quantity, true) + cell("E" + n, l.price, true) +
+            cell("F" + n, l.amount, true) + cell("G" + n, "0.13", false) +
+            cell("H" + n, "1030112030000000000", false) + "</row>";
+  }
+  test::TXlsxBuilder b;
+  b.Sheet("Sheet1", "<sheetData>" + rows + "</sheetData>");
+  return dir.Write("list.xlsx", b.Build());
+}
+
+// --split: every problem printed, errors exit 1 without a file, warnings never stop the run.
+TEST(InvoiceCommand, SplitPlansChecksAndWritesSeveralInvoices) {
+  TTempDir dir;
+  const std::string catalogue = CopyCatalogue(dir);
+  const std::string out = dir.File("x.xml");
+  const std::string example =
+      std::string(VANTREL_FIXTURES) + "/../../examples/sales-list-example.xlsx";
+  auto r = RunCli({"invoice", example, "-o", out, "--split", "--catalogue", catalogue});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("[error] 第3行H列：税收分类编码1090409000000000000（电线电缆）是汇总项"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  r = RunCli({"invoice", PlannedList(dir), "-o", out, "--split", "--limit-index", "0",
+              "--max-lines", "2", "--document-prefix", "Q", "--catalogue", catalogue});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[warning] 第4行E列：单价×数量为50.00，与金额45.20相差超过0.01元"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("[note] 第3行F列：金额超过开票限额，拆分为3段"), std::string::npos);
+  const std::string xml = GbkToUtf8(test::ReadBytes(out));
+  EXPECT_NE(xml.find("<Zsl>4</Zsl>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Djh>Q-4</Djh>"), std::string::npos);
+  EXPECT_NE(xml.find("<Sl>10</Sl>\r\n            <Dj>100</Dj>\r\n            <Je>1000.00</Je>"),
+            std::string::npos);
+
+  r = RunCli({"invoice", PlannedList(dir), "-o", out, "--max-lines", "2"});
+  EXPECT_EQ(r.exitCode, 2);  // the plan's flags need --split
 }
 
 }  // namespace
