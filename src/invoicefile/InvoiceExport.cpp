@@ -30,6 +30,21 @@ std::string InvoiceCode(std::string_view code) {
   return out;
 }
 
+// The header elements of one Fp, from Djh to Hsbz.
+void WriteInvoiceHeader(TInvoiceXmlWriter& xml, const TInvoiceSheet& sheet,
+                        std::string_view documentNumber, std::string_view hsbz) {
+  xml.Element("Djh", documentNumber, {"单据号"});
+  xml.Element("Gfmc", sheet.buyerName, {"购货单位名称"});
+  xml.Element("Gfsh", sheet.buyerTaxId, {"购货单位纳税人识别号"});
+  xml.Element("Gfyhzh", sheet.buyerBankAccount, {"购货单位开户行及账号"});
+  xml.Element("Gfdzdh", sheet.buyerAddressPhone, {"购货单位地址、电话"});
+  xml.Element("Bz", "");
+  xml.Element("Fhr", sheet.reviewer, {"复核人"});
+  xml.Element("Skr", sheet.payee, {"收款人"});
+  xml.Element("Spbmbbh", sheet.codeVersion, {"商品编码版本"});
+  xml.Element("Hsbz", hsbz);
+}
+
 void TellExported(TInvoiceSheet& sheet, TUserDialogs& dialogs, const std::string& path) {
   sheet.invoiceFilePath = path;
   dialogs.Information(sheet.invoiceFilePath + "\r\n" + "文件导出成功！" + "\r\n\r\n" +
@@ -69,16 +84,7 @@ int WriteInvoiceFile(const TInvoiceSheet& sheet, TFileSink& sink) {
   xml.Element("Zsl", "1");
   xml.Open("Fpsj");
   xml.Open("Fp");
-  xml.Element("Djh", "1");
-  xml.Element("Gfmc", sheet.buyerName, {"购货单位名称"});
-  xml.Element("Gfsh", sheet.buyerTaxId, {"购货单位纳税人识别号"});
-  xml.Element("Gfyhzh", sheet.buyerBankAccount, {"购货单位开户行及账号"});
-  xml.Element("Gfdzdh", sheet.buyerAddressPhone, {"购货单位地址、电话"});
-  xml.Element("Bz", "");
-  xml.Element("Fhr", sheet.reviewer, {"复核人"});
-  xml.Element("Skr", sheet.payee, {"收款人"});
-  xml.Element("Spbmbbh", sheet.codeVersion, {"商品编码版本"});
-  xml.Element("Hsbz", "0");
+  WriteInvoiceHeader(xml, sheet, "1", "0");
   xml.Open("Spxx");
 
   const TGridTable& lines = sheet.LineTable;
@@ -132,17 +138,8 @@ void WritePlanInvoiceFile(const TInvoicePlan& plan, const TInvoiceSheet& sheet, 
   xml.Open("Fpsj");
   for (const TPlanInvoice& invoice : plan.invoices) {
     xml.Open("Fp");
-    xml.Element("Djh", invoice.documentNumber, {"单据号"});
-    xml.Element("Gfmc", sheet.buyerName, {"购货单位名称"});
-    xml.Element("Gfsh", sheet.buyerTaxId, {"购货单位纳税人识别号"});
-    xml.Element("Gfyhzh", sheet.buyerBankAccount, {"购货单位开户行及账号"});
-    xml.Element("Gfdzdh", sheet.buyerAddressPhone, {"购货单位地址、电话"});
-    xml.Element("Bz", "");
-    xml.Element("Fhr", sheet.reviewer, {"复核人"});
-    xml.Element("Skr", sheet.payee, {"收款人"});
-    xml.Element("Spbmbbh", sheet.codeVersion, {"商品编码版本"});
-    // 0: prices and amounts exclude tax; 2: margin taxation, with the deduction on its line.
-    xml.Element("Hsbz", invoice.margin ? "2" : "0");
+    // Hsbz 0: prices and amounts exclude tax; 2: margin taxation, the deduction on its line.
+    WriteInvoiceHeader(xml, sheet, invoice.documentNumber, invoice.margin ? "2" : "0");
     xml.Open("Spxx");
     int number = 0;
     for (const TPlanLine& line : invoice.lines) {
