@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "support/PlanSheet.h"
@@ -279,6 +280,10 @@ TEST(InvoicePlan, RandomListsKeepEveryRule) {
       for (size_t k = 0; k < invoice.lines.size(); ++k) {
         const TPlanLine& line = invoice.lines[k];
         list += line.listAmount;
+        if (!line.quantity.empty()) {  // the unit price times the quantity gives back Je
+          const double dj = std::stod(line.UnitPriceText()), sl = std::stod(line.quantity);
+          EXPECT_LE(std::abs(dj * sl - line.amount / 100.0), 0.01 + 1e-9) << round;
+        }
         if (line.discount) {
           EXPECT_EQ(line.name, invoice.lines[k - 1].name) << round;
         }
