@@ -3,7 +3,7 @@
 // Reads a workbook with Vantrel's own reader and prints, for the chosen worksheet (default 0) or
 // every worksheet, the line "sheet<TAB>INDEX<TAB>NAME<TAB>LASTROW<TAB>LASTCOL" and then one line
 // "REF<TAB>TEXT" per cell whose text is not empty, in row-major order. Text and names are escaped:
-// backslash, TAB, LF and CR as \\, \t, \n and \r. With --count it takes the same cell texts but
+// backslash, TAB, LF and CR as \\, \t, \n and \r. With --count it takes every cell's value and
 // prints only "sheet<TAB>INDEX<TAB>NAME<TAB>N" per worksheet (every worksheet unless --sheet
 // names one), N the cells with text. A failed read prints the reader's message on stderr and
 // exits with 1.
@@ -78,9 +78,7 @@ void AppendScaled(int64_t n, int places, std::string& out) {
 // as integers, hundredths or ten-thousandths are exact decimals, written here without the general
 // float conversion (which gives the same digits for them); everything else is the cell's own
 // text.
-bool AppendCellText(const TXLSCellStore& cells, const TSharedStringTable& strings, int col, int row,
-                    TCellValue& cell, std::string& out) {
-  if (!cells.FindCell(col, row, cell)) return false;
+bool AppendCellText(const TSharedStringTable& strings, const TCellValue& cell, std::string& out) {
   const size_t from = out.size();
   switch (cell.kind) {
     case ckInt8:
@@ -146,16 +144,17 @@ void Flush(std::string& out, bool force) {
   out.clear();
 }
 
-// Calls onRow(row) after each row's cells were offered to onCell(col, row): every stored cell of
-// the sheet's used area, row by row.
+// Calls onRow() after each row's cells were offered to onCell(col, row, value): every stored cell
+// of the sheet's used area, row by row, each row's cells walked in one pass.
 template <typename TOnCell, typename TOnRow>
 void WalkCells(const TXLSWorksheet& sheet, TOnCell onCell, TOnRow onRow) {
   const int lastRow = sheet.LastRow();
   const int lastCol = sheet.LastCol();
   const TXLSCellStore& cells = sheet.Data().Cells();
+  TCellValue cell;
   for (int row = 0; row <= lastRow; ++row) {
-    const int columns = std::min(cells.RowColumnCount(row), lastCol + 1);
-    for (int col = 0; col < columns; ++col) onCell(col, row);
+    TXLSCellStore::TRowCells walk(cells, row);
+    for (int col; walk.Next(col, cell) && col <= lastCol;) onCell(col, row, cell);
     onRow();
   }
 }
@@ -175,14 +174,12 @@ void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int in
   out.push_back('\t');
   AppendNumber(sheet.LastCol(), out);
   out.push_back('\n');
-  const TXLSCellStore& cells = sheet.Data().Cells();
-  TCellValue cell;
   WalkCells(
       sheet,
-      [&](int col, int row) {
+      [&](int col, int row, const TCellValue& cell) {
         const size_t lineStart = out.size();
         AppendReference(col, row, out);
-        if (AppendCellText(cells, workbook.strings, col, row, cell, out))
+        if (AppendCellText(workbook.strings, cell, out))
           out.push_back('\n');
         else
           out.resize(lineStart);
@@ -190,19 +187,42 @@ void DumpSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int in
       [&] { Flush(out, false); });
 }
 
-// Takes every cell's text as the dump would print it, into a scratch buffer that keeps its
-// capacity, and counts those that are not empty.
+// Whether a cell has text, judged from its value as the store gives it: a
+// number, a truth value or an error always has text; a string has text when it holds a character.
+// These are exactly the cells the dump prints a line for, found without writing their text.
+bool HasText(const TSharedStringTable& strings, const TCellValue& cell) {
+  switch (cell.kind) {
+    case ckInt8:
+    case ckInt16:
+    case ckInt32:
+    case ckHundredths:
+    case ckTenThousandths:
+    case ckSingle:
+    case ckDouble:
+    case ckFormulaNumber:
+    case ckBoolean:
+    case ckFormulaBoolean:
+      return true;
+    case ckError:
+    case ckFormulaError:
+      return *ErrorText(cell.error) != '\0';
+    case ckString16:
+    case ckString32:
+      return static_cast<int>(cell.stringIndex) < strings.Count() &&
+             strings.CharCount(static_cast<int>(cell.stringIndex)) > 0;
+    case ckFormulaString:
+      return !cell.text.empty();
+    default:
+      return false;
+  }
+}
+
+// Takes every cell's value as the import would and counts those with text.
 void CountSheet(const TWorkbookData& workbook, const TXLSWorksheet& sheet, int index,
-                std::string& scratch, std::string& out) {
-  const TXLSCellStore& cells = sheet.Data().Cells();
-  TCellValue cell;
+                std::string& out) {
   int64_t count = 0;
   WalkCells(
-      sheet,
-      [&](int col, int row) {
-        scratch.clear();
-        count += AppendCellText(cells, workbook.strings, col, row, cell, scratch);
-      },
+      sheet, [&](int, int, const TCellValue& cell) { count += HasText(workbook.strings, cell); },
       [] {});
   AppendSheetStart(sheet, index, out);
   AppendNumber(count, out);
@@ -258,10 +278,9 @@ int RunDump(const std::vector<std::string>& args) {
   }
   std::string out;
   out.reserve(kFlushBytes + 4096);
-  std::string scratch;
   const auto emit = [&](int i) {
     if (count)
-      CountSheet(reader.Data(), reader.Sheets(i), i, scratch, out);
+      CountSheet(reader.Data(), reader.Sheets(i), i, out);
     else
       DumpSheet(reader.Data(), reader.Sheets(i), i, out);
   };

@@ -636,11 +636,10 @@ bool TXLSCellStore::Locate(int col, int row, uint8_t& kindByte, const uint8_t*& 
   return false;
 }
 
-bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
-  uint8_t kb;
-  const uint8_t* v;
-  uint32_t size;
-  if (!Locate(col, row, kb, v, size)) return false;
+namespace {
+
+// The value of one stored cell from its kind byte and bytes.
+void DecodeCell(uint8_t kb, const uint8_t* v, TCellValue& out) {
   out.kind = kb & kKindMask;
   out.style = 0;
   out.number = 0;
@@ -650,7 +649,7 @@ bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
   out.text.clear();
   if (kb & kVariableFlag) {
     DecodeFormulaCell(kb, v, out);
-    return true;
+    return;
   }
   if (kb & kStyleFlag) out.style = Load<uint16_t>(v), v += 2;
   switch (out.kind) {
@@ -692,6 +691,56 @@ bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
     default:
       InvalidXLateCode();
   }
+}
+
+}  // namespace
+
+bool TXLSCellStore::FindCell(int col, int row, TCellValue& out) const {
+  uint8_t kb;
+  const uint8_t* v;
+  uint32_t size;
+  if (!Locate(col, row, kb, v, size)) return false;
+  DecodeCell(kb, v, out);
+  return true;
+}
+
+TXLSCellStore::TRowCells::TRowCells(const TXLSCellStore& store, int row) {
+  if (const uint8_t* p = store.RowPtr(row)) {
+    vector_ = p + kHeader;
+    length_ = Load<uint32_t>(p + kVecLen);
+  }
+}
+
+bool TXLSCellStore::TRowCells::Next(int& col, TCellValue& out) {
+  while (left_ == 0) {
+    if (pos_ >= length_) return false;
+    const uint8_t b = vector_[pos_];
+    if (b & 0x80) {  // a gap of empty columns
+      col_ += b - 0x80;
+      ++pos_;
+      continue;
+    }
+    if (pos_ + 2 > length_) InvalidXLateCode();
+    const uint8_t kb = vector_[pos_ + 1];
+    if (kb & kVariableFlag) {
+      if (pos_ + kVariableHeader > length_) InvalidXLateCode();
+      const uint32_t l = Load<uint32_t>(vector_ + pos_ + 2);
+      col = col_++;
+      DecodeCell(kb, vector_ + pos_ + kVariableHeader, out);
+      pos_ += kVariableHeader + l;
+      return true;
+    }
+    kindByte_ = kb;
+    size_ = FixedSize(kb);
+    left_ = b;
+    value_ = vector_ + pos_ + 2;
+    pos_ += 2 + static_cast<uint32_t>(b) * size_;
+    if (pos_ > length_) InvalidXLateCode();
+  }
+  col = col_++;
+  DecodeCell(kindByte_, value_, out);
+  value_ += size_;
+  --left_;
   return true;
 }
 

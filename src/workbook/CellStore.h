@@ -160,6 +160,25 @@ class TXLSCellStore {
 
   // Reading.
   bool FindCell(int col, int row, TCellValue& out) const;
+
+  // The cells of one row, left to right, blanks included: each Next gives a cell's column and
+  // value, false after the last. Walking a row this way decodes its vector once, where FindCell
+  // for every column would look each one up. The store must not change during the walk.
+  class TRowCells {
+   public:
+    TRowCells(const TXLSCellStore& store, int row);
+    bool Next(int& col, TCellValue& out);
+
+   private:
+    const uint8_t* vector_ = nullptr;
+    uint32_t length_ = 0;
+    uint32_t pos_ = 0;                // the next group
+    int col_ = 0;                     // the column of the next cell
+    int left_ = 0;                    // cells left in the current fixed group
+    uint8_t kindByte_ = 0;            // of the current fixed group
+    uint32_t size_ = 0;               // bytes per cell of the current fixed group
+    const uint8_t* value_ = nullptr;  // the next cell's bytes in the current fixed group
+  };
   uint8_t CellKind(int col, int row) const;  // ckNone when there is no cell
   std::string AsString(int col, int row) const;
   std::string FormulaText(int col, int row) const;  // "Cell is not formula", ...

@@ -29,14 +29,21 @@ size_t TReadStream::ReadFully(void* buffer, size_t count) {
 
 TFileStream::TFileStream(const std::string& path) : path_(path) {
   try {
-    file_ = std::make_unique<TInputFile>(path);
+    file_ = std::make_shared<TInputFile>(path);
   } catch (const EInOutError& e) {
     throw EXLSError(e);
   }
   size_ = file_->Size();
 }
 
+TFileStream::TFileStream(std::string path, std::shared_ptr<TInputFile> file, int64_t size)
+    : path_(std::move(path)), file_(std::move(file)), size_(size) {}
+
 TFileStream::~TFileStream() = default;
+
+std::unique_ptr<TStream> TFileStream::Reopen() const {
+  return std::unique_ptr<TStream>(new TFileStream(path_, file_, size_));
+}
 
 size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) {
   for (;;) {

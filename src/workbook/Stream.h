@@ -31,6 +31,9 @@ class TStream : public TReadStream {
  public:
   virtual int64_t Position() const = 0;
   virtual void Seek(int64_t position) = 0;
+  // Another stream over the same bytes with a position of its own, that a second thread may read
+  // while this one is used; nullptr when this stream cannot give one.
+  virtual std::unique_ptr<TStream> Reopen() const { return nullptr; }
 };
 
 // A file opened read-only, without locking out other readers or writers. Reads are buffered.
@@ -39,6 +42,8 @@ class TFileStream final : public TStream {
   // Fails with "Cannot open file "PATH". REASON".
   explicit TFileStream(const std::string& path);
   ~TFileStream() override;
+  // Shares the open file; reads go by offset, so the two never disturb each other.
+  std::unique_ptr<TStream> Reopen() const override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
@@ -48,10 +53,11 @@ class TFileStream final : public TStream {
   void Seek(int64_t position) override { position_ = position < 0 ? 0 : position; }
 
  private:
+  TFileStream(std::string path, std::shared_ptr<TInputFile> file, int64_t size);
   size_t ReadAt(int64_t offset, void* buffer, size_t count);
 
   std::string path_;
-  std::unique_ptr<TInputFile> file_;
+  std::shared_ptr<TInputFile> file_;
   int64_t size_ = 0;
   int64_t position_ = 0;
   std::vector<uint8_t> buffer_;
@@ -71,6 +77,10 @@ class TMemoryStream final : public TStream {
 
   size_t Read(void* buffer, size_t count) override;
   int64_t Size() const override { return static_cast<int64_t>(data_.size()); }
+  // Views the same bytes, which must outlive the new stream.
+  std::unique_ptr<TStream> Reopen() const override {
+    return std::make_unique<TMemoryStream>(data_.data(), data_.size());
+  }
   int64_t Position() const override { return position_; }
   void Seek(int64_t position) override { position_ = position < 0 ? 0 : position; }
 

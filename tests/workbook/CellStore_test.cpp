@@ -272,6 +272,17 @@ TEST_F(CellStoreTest, LongGapsAndLongGroups) {
   EXPECT_EQ(store.AsString(127, 1), "");
   EXPECT_EQ(store.AsString(254, 1), "");
   EXPECT_EQ(store.AsString(299, 1), "");
+  // The row walk crosses the long groups and gaps the same way.
+  std::vector<std::pair<int, double>> walked;
+  for (int row : {0, 1, 2}) {
+    TXLSCellStore::TRowCells walk(store, row);
+    TCellValue v;
+    for (int col; walk.Next(col, v);) walked.emplace_back(col, v.number);
+  }
+  ASSERT_EQ(walked.size(), 303u);
+  EXPECT_EQ(walked[299], (std::pair<int, double>{299, 99}));
+  EXPECT_EQ(walked[301], (std::pair<int, double>{300, 2}));
+  EXPECT_EQ(walked[302], (std::pair<int, double>{16383, 3}));
 }
 
 TEST_F(CellStoreTest, ExtremePositions) {
@@ -379,6 +390,24 @@ TEST_F(CellStoreTest, RandomWritesMatchAModel) {
       ASSERT_EQ(store.AsString(col, row), it == model.end() ? "" : it->second)
           << "row " << row << " col " << col;
     }
+  // Walking each row gives exactly the model's cells, with the values FindCell gives.
+  for (int row = 0; row < 600; ++row) {
+    TXLSCellStore::TRowCells walk(store, row);
+    TCellValue walked, found;
+    std::vector<int> cols, expected;
+    for (int col; walk.Next(col, walked);) {
+      cols.push_back(col);
+      ASSERT_TRUE(store.FindCell(col, row, found));
+      ASSERT_EQ(walked.kind, found.kind);
+      ASSERT_EQ(walked.style, found.style);
+      ASSERT_EQ(walked.number, found.number);
+      ASSERT_EQ(walked.stringIndex, found.stringIndex);
+      ASSERT_EQ(walked.text, found.text);
+    }
+    for (auto it = model.lower_bound({row, 0}); it != model.end() && it->first.first == row; ++it)
+      expected.push_back(it->first.second);
+    ASSERT_EQ(cols, expected) << "row " << row;
+  }
   // Every string still referenced by a cell is alive; replaced ones were released.
   for (int i = 0; i < strings.Count(); ++i)
     if (!strings.IsFree(i)) {

@@ -5,8 +5,9 @@
 
 namespace vantrel {
 
-TInflatePump::TInflatePump(std::string compressed, uint32_t allowance, TInflateEngine engine)
-    : source_(std::move(compressed)), inflater_(source_, 0, allowance, engine) {
+TInflatePump::TInflatePump(std::unique_ptr<TStream> source, int64_t start, uint32_t allowance,
+                           TInflateEngine engine)
+    : source_(std::move(source)), inflater_(*source_, start, allowance, engine) {
   for (TChunk& c : ring_) c.data.reset(new uint8_t[kChunkSize]);
   thread_ = std::thread([this] { Produce(); });
 }

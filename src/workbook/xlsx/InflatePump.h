@@ -2,14 +2,14 @@
 // Inflating a large deflated member on a thread of its own, so that the reader scanning one chunk
 // of output overlaps with the inflate of the next.
 //
-// The pump takes a copy of the member's compressed bytes (the archive's stream stays with the
-// reading thread) and inflates them through a TZipInflater in chunks of kChunkSize into a small
-// ring. Each chunk carries the inflater's totals after it, so the ratio bound can be checked by the
-// reader exactly where reading through the inflater directly would check it; an exception raised
-// while inflating is kept in the chunk it ended and thrown by Read once the bytes before it have
-// been given. A reader that reads in steps of kChunkSize sees the same bytes, totals and errors at
-// the same points as with the inflater itself. Destroying the pump stops the thread and joins it,
-// whether the member was read to the end or not.
+// The pump reads the member's compressed bytes through a stream of its own (the archive's stream
+// stays with the reading thread) and inflates them through a TZipInflater in chunks of kChunkSize
+// into a small ring. Each chunk carries the inflater's totals after it, so the ratio bound can be
+// checked by the reader exactly where reading through the inflater directly would check it; an
+// exception raised while inflating is kept in the chunk it ended and thrown by Read once the bytes
+// before it have been given. A reader that reads in steps of kChunkSize sees the same bytes, totals
+// and errors at the same points as with the inflater itself. Destroying the pump stops the thread
+// and joins it, whether the member was read to the end or not.
 
 #include <array>
 #include <condition_variable>
@@ -31,9 +31,9 @@ class TInflatePump {
   static constexpr size_t kChunkSize = 65536;
   static constexpr size_t kRingSize = 4;
 
-  // Inflates `compressed` (the member's data as far as the archive holds it), taking at most
-  // `allowance` bytes of it as the direct inflater would.
-  TInflatePump(std::string compressed, uint32_t allowance,
+  // Inflates the member's data from `start` in `source` (a stream of the pump's own, read only
+  // by its thread), taking at most `allowance` bytes as the direct inflater would.
+  TInflatePump(std::unique_ptr<TStream> source, int64_t start, uint32_t allowance,
                TInflateEngine engine = DefaultInflateEngine());
   ~TInflatePump();
   TInflatePump(const TInflatePump&) = delete;
@@ -60,7 +60,7 @@ class TInflatePump {
   void Produce();
 
   // Used by the inflating thread only, once it has started.
-  TMemoryStream source_;
+  std::unique_ptr<TStream> source_;
   TZipInflater inflater_;
 
   std::array<TChunk, kRingSize> ring_;

@@ -104,11 +104,18 @@ void TXLSZipFile::Open(bool background) {
   } else if (central_.method == 8) {
     const uint64_t threshold = BackgroundInflateThreshold();
     if (background && threshold != kNoBackgroundInflate && UncompressedSize() >= threshold) {
-      // The thread inflates its own copy of the data, as much of it as the archive holds.
-      const int64_t held = std::max<int64_t>(0, s.Size() - local_.dataOffset);
-      std::string data(static_cast<size_t>(std::min<int64_t>(CompressedSize(), held)), '\0');
-      data.resize(s.ReadFully(data.data(), data.size()));
-      pump_ = std::make_unique<TInflatePump>(std::move(data), CompressedSize());
+      // The thread reads the data through a stream of its own over the same bytes; a stream
+      // that cannot give one hands it a copy, as much of the data as the archive holds.
+      std::unique_ptr<TStream> source = s.Reopen();
+      int64_t start = local_.dataOffset;
+      if (!source) {
+        const int64_t held = std::max<int64_t>(0, s.Size() - local_.dataOffset);
+        std::string data(static_cast<size_t>(std::min<int64_t>(CompressedSize(), held)), '\0');
+        data.resize(s.ReadFully(data.data(), data.size()));
+        source = std::make_unique<TMemoryStream>(std::move(data));
+        start = 0;
+      }
+      pump_ = std::make_unique<TInflatePump>(std::move(source), start, CompressedSize());
     } else {
       inflater_ = std::make_unique<TZipInflater>(s, local_.dataOffset, CompressedSize());
     }

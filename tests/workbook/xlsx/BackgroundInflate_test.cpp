@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "support/TempDir.h"
 #include "workbook/XLSError.h"
 #include "workbook/xlsx/InflatePump.h"
 #include "workbook/xlsx/ZipArchive.h"
@@ -25,16 +27,47 @@ struct TTrace {
   bool operator==(const TTrace&) const = default;
 };
 
+// Where the archive is read from: bytes in memory, a file, or a stream that cannot be reopened
+// (the pump then inflates a copy of the member's data).
+enum class TSource { Memory, File, Unshared };
+
+// A stream over bytes in memory that gives no second stream of its own.
+class TUnsharedStream final : public TStream {
+ public:
+  explicit TUnsharedStream(const std::string& bytes) : inner_(bytes.data(), bytes.size()) {}
+  size_t Read(void* buffer, size_t count) override { return inner_.Read(buffer, count); }
+  int64_t Size() const override { return inner_.Size(); }
+  int64_t Position() const override { return inner_.Position(); }
+  void Seek(int64_t position) override { inner_.Seek(position); }
+
+ private:
+  TMemoryStream inner_;
+};
+
+std::unique_ptr<TStream> OpenSource(const std::string& archive, TSource source,
+                                    const test::TTempDir& dir) {
+  switch (source) {
+    case TSource::Memory:
+      return std::make_unique<TMemoryStream>(archive.data(), archive.size());
+    case TSource::File:
+      return std::make_unique<TFileStream>(dir.Write("part.zip", archive));
+    case TSource::Unshared:
+      break;
+  }
+  return std::make_unique<TUnsharedStream>(archive);
+}
+
 // Reads `name` in steps of `step` bytes, giving up after `stopAfter` bytes, with every large
 // member inflated in the background or none.
 TTrace Read(const std::string& archive, bool background, size_t step = TInflatePump::kChunkSize,
-            size_t stopAfter = std::string::npos) {
+            size_t stopAfter = std::string::npos, TSource source = TSource::Memory) {
   SetBackgroundInflateThreshold(background ? 0 : kNoBackgroundInflate);
   TTrace t;
+  const test::TTempDir dir;
   try {
-    TMemoryStream stream(archive);
+    const std::unique_ptr<TStream> stream = OpenSource(archive, source, dir);
     TXLSZipArchive zip;
-    zip.OpenRead(stream);
+    zip.OpenRead(*stream);
     auto member = zip.OpenFile("part.xml", true);
     std::string buffer(step, '\0');
     while (t.bytes.size() < stopAfter) {
@@ -96,10 +129,12 @@ TEST(BackgroundInflate, GivesWhatInflatingWhileReadingGives) {
     SCOPED_TRACE(c.what);
     const TTrace direct = Read(c.archive, false, c.step, c.stopAfter);
     EXPECT_EQ(direct.error, c.error);
-    const TTrace ahead = Read(c.archive, true, c.step, c.stopAfter);
-    EXPECT_TRUE(ahead == direct) << ahead.bytes.size() << " bytes and \"" << ahead.error
-                                 << "\" against " << direct.bytes.size() << " and \""
-                                 << direct.error << "\"";
+    for (const TSource source : {TSource::Memory, TSource::File, TSource::Unshared}) {
+      const TTrace ahead = Read(c.archive, true, c.step, c.stopAfter, source);
+      EXPECT_TRUE(ahead == direct) << static_cast<int>(source) << ": " << ahead.bytes.size()
+                                   << " bytes and \"" << ahead.error << "\" against "
+                                   << direct.bytes.size() << " and \"" << direct.error << "\"";
+    }
   }
 }
 
