@@ -58,43 +58,41 @@ struct TSharedStringTable::TRecord {
   }
 
   // Builds a record from characters given either as bytes (wide = false) or UTF-16 units.
-  static std::unique_ptr<uint8_t[]> Make(bool wide, size_t count, const void* chars,
-                                         std::span<const TFontRun> runs,
-                                         std::string_view extension) {
+  static uint8_t* Make(TSharedStringTable& table, bool wide, size_t count, const void* chars,
+                       std::span<const TFontRun> runs, std::string_view extension) {
     int form = wide ? 1 : 0;
     if (!runs.empty()) form |= 8;
     if (!extension.empty()) form |= 4;
     size_t header = kFixed + (runs.empty() ? 0 : 4) + (extension.empty() ? 0 : 4);
     const size_t charBytes = count * (wide ? 2 : 1);
     const size_t total = header + charBytes + runs.size() * 8 + extension.size();
-    auto r = std::make_unique<uint8_t[]>(total);
-    SetU32(r.get(), kRefs, 0);
-    SetU32(r.get(), kChars, static_cast<uint32_t>(count));
+    uint8_t* const r = table.Allocate(total);
+    SetU32(r, kRefs, 0);
+    SetU32(r, kChars, static_cast<uint32_t>(count));
     r[kForm] = static_cast<uint8_t>(form);
     size_t at = kFixed;
-    if (!runs.empty()) SetU32(r.get(), at, static_cast<uint32_t>(runs.size())), at += 4;
-    if (!extension.empty()) SetU32(r.get(), at, static_cast<uint32_t>(extension.size())), at += 4;
-    if (charBytes) std::memcpy(r.get() + at, chars, charBytes);
+    if (!runs.empty()) SetU32(r, at, static_cast<uint32_t>(runs.size())), at += 4;
+    if (!extension.empty()) SetU32(r, at, static_cast<uint32_t>(extension.size())), at += 4;
+    if (charBytes) std::memcpy(r + at, chars, charBytes);
     at += charBytes;
     for (const TFontRun& run : runs) {
-      SetU32(r.get(), at, run.first);
-      SetU32(r.get(), at + 4, run.font);
+      SetU32(r, at, run.first);
+      SetU32(r, at + 4, run.font);
       at += 8;
     }
-    if (!extension.empty()) std::memcpy(r.get() + at, extension.data(), extension.size());
+    if (!extension.empty()) std::memcpy(r + at, extension.data(), extension.size());
     return r;
   }
 
   // A record for UTF-16 text: 8-bit form when every character is U+00FF or below.
-  static std::unique_ptr<uint8_t[]> FromUnits(std::u16string_view units,
-                                              std::span<const TFontRun> runs,
-                                              std::string_view extension) {
+  static uint8_t* FromUnits(TSharedStringTable& table, std::u16string_view units,
+                            std::span<const TFontRun> runs, std::string_view extension) {
     const bool narrow =
         std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; });
-    if (!narrow) return Make(true, units.size(), units.data(), runs, extension);
+    if (!narrow) return Make(table, true, units.size(), units.data(), runs, extension);
     std::string bytes(units.size(), '\0');
     for (size_t i = 0; i < units.size(); ++i) bytes[i] = static_cast<char>(units[i]);
-    return Make(false, bytes.size(), bytes.data(), runs, extension);
+    return Make(table, false, bytes.size(), bytes.data(), runs, extension);
   }
 };
 
@@ -123,11 +121,11 @@ TSharedStringTable::~TSharedStringTable() = default;
 
 const uint8_t* TSharedStringTable::RecordAt(int index) const {
   if (index < 0 || index >= count_) OutOfRange();
-  return records_[static_cast<size_t>(index)].get();
+  return records_[static_cast<size_t>(index)];
 }
 
 uint32_t TSharedStringTable::HashOf(int index) const {
-  const uint8_t* r = records_[static_cast<size_t>(index)].get();
+  const uint8_t* r = records_[static_cast<size_t>(index)];
   const uint32_t n = TRecord::Chars(r);
   TSipHasher13 h(ProcessSipKey());
   for (uint32_t i = 0; i < n; ++i) h.AddUnit(TRecord::CharAt(r, i));
@@ -137,7 +135,7 @@ uint32_t TSharedStringTable::HashOf(int index) const {
 int TSharedStringTable::Find(std::u16string_view text, uint32_t hash) const {
   for (int32_t i = buckets_[Bucket(hash)]; i >= 0; i = next_[static_cast<size_t>(i)]) {
     if (hashes_[static_cast<size_t>(i)] != hash) continue;
-    const uint8_t* r = records_[static_cast<size_t>(i)].get();
+    const uint8_t* r = records_[static_cast<size_t>(i)];
     if (TRecord::Chars(r) != text.size()) continue;
     size_t k = 0;
     while (k < text.size() && TRecord::CharAt(r, k) == text[k]) ++k;
@@ -210,8 +208,24 @@ void TSharedStringTable::DropIndex() {
   hashes_ = {};
 }
 
-int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot,
-                              std::optional<uint32_t> hash) {
+uint8_t* TSharedStringTable::Allocate(size_t bytes) {
+  // A record too large to share a chunk without wasting much of it gets a chunk of its own.
+  if (bytes > kChunkBytes / 4) {
+    chunks_.emplace_back(new uint8_t[bytes]);
+    return chunks_.back().get();
+  }
+  if (chunkLeft_ < bytes) {
+    chunks_.emplace_back(new uint8_t[kChunkBytes]);  // every byte is written before it is read
+    chunkNext_ = chunks_.back().get();
+    chunkLeft_ = kChunkBytes;
+  }
+  uint8_t* const r = chunkNext_;
+  chunkNext_ += bytes;
+  chunkLeft_ -= bytes;
+  return r;
+}
+
+int TSharedStringTable::Place(uint8_t* record, bool reuseFreeSlot, std::optional<uint32_t> hash) {
   int index = -1;
   if (reuseFreeSlot && free_ > 0) {
     for (int i = firstFreeHint_; i < count_; ++i) {
@@ -229,7 +243,7 @@ int TSharedStringTable::Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeS
       records_.resize(records_.size() + kCapacityStep);
     index = count_++;
   }
-  records_[static_cast<size_t>(index)] = std::move(record);
+  records_[static_cast<size_t>(index)] = record;
   if (indexed_) IndexInsert(index, hash ? *hash : HashOf(index));
   return index;
 }
@@ -240,30 +254,30 @@ int TSharedStringTable::AddString(std::string_view utf8) {
   const uint32_t hash = HashUnits(units);
   const int found = Find(units, hash);
   if (found >= 0) return found;
-  return Place(TRecord::FromUnits(units, {}, {}), true, hash);
+  return Place(TRecord::FromUnits(*this, units, {}, {}), true, hash);
 }
 
 int TSharedStringTable::AppendString(std::string_view utf8) {
-  return Place(TRecord::FromUnits(Utf8ToUtf16(utf8), {}, {}), false);
+  return Place(TRecord::FromUnits(*this, Utf8ToUtf16(utf8), {}, {}), false);
 }
 
 int TSharedStringTable::AppendFormattedString(std::string_view utf8, std::span<const TFontRun> runs,
                                               std::string_view extension) {
-  return Place(TRecord::FromUnits(Utf8ToUtf16(utf8), runs, extension), false);
+  return Place(TRecord::FromUnits(*this, Utf8ToUtf16(utf8), runs, extension), false);
 }
 
 int TSharedStringTable::AppendRaw8(size_t count, const uint8_t* chars) {
-  return Place(TRecord::Make(false, count, chars, {}, {}), false);
+  return Place(TRecord::Make(*this, false, count, chars, {}, {}), false);
 }
 
 int TSharedStringTable::AppendRaw16(size_t count, const char16_t* chars) {
-  return Place(TRecord::Make(true, count, chars, {}, {}), false);
+  return Place(TRecord::Make(*this, true, count, chars, {}, {}), false);
 }
 
 int TSharedStringTable::AppendFormatted16(size_t count, const char16_t* chars,
                                           std::span<const TFontRun> runs,
                                           std::string_view extension) {
-  return Place(TRecord::Make(true, count, chars, runs, extension), false);
+  return Place(TRecord::Make(*this, true, count, chars, runs, extension), false);
 }
 
 void TSharedStringTable::AppendStringTo(int index, std::string& out) const {
@@ -331,7 +345,7 @@ void TSharedStringTable::Release(int index) {
     return;
   }
   if (indexed_) IndexRemove(index);
-  records_[static_cast<size_t>(index)].reset();
+  records_[static_cast<size_t>(index)] = nullptr;  // its bytes stay in their chunk until Clear
   if (index == count_ - 1) {
     --count_;
   } else {
@@ -342,6 +356,9 @@ void TSharedStringTable::Release(int index) {
 
 void TSharedStringTable::Clear() {
   records_.clear();
+  chunks_.clear();
+  chunkNext_ = nullptr;
+  chunkLeft_ = 0;
   count_ = 0;
   free_ = 0;
   firstFreeHint_ = 0;

@@ -72,8 +72,9 @@ class TSharedStringTable {
 
  private:
   struct TRecord;
-  int Place(std::unique_ptr<uint8_t[]> record, bool reuseFreeSlot,
-            std::optional<uint32_t> hash = std::nullopt);
+  // Room for one record in the current chunk (a new chunk when it is full).
+  uint8_t* Allocate(size_t bytes);
+  int Place(uint8_t* record, bool reuseFreeSlot, std::optional<uint32_t> hash = std::nullopt);
   int Find(std::u16string_view text, uint32_t hash) const;
   void IndexInsert(int index, uint32_t hash);
   void IndexRemove(int index);
@@ -83,7 +84,14 @@ class TSharedStringTable {
   uint32_t HashOf(int index) const;
   const uint8_t* RecordAt(int index) const;
 
-  std::vector<std::unique_ptr<uint8_t[]>> records_;  // size() is the capacity
+  // Records live in chunks of kChunkBytes, one allocation for hundreds of strings instead of one
+  // each (a workbook of 400,000 strings would otherwise spend megabytes on allocation headers).
+  // A released record's bytes stay in its chunk until Clear.
+  static constexpr size_t kChunkBytes = 64 * 1024;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  uint8_t* chunkNext_ = nullptr;
+  size_t chunkLeft_ = 0;
+  std::vector<uint8_t*> records_;  // nullptr for a released slot; size() is the capacity
   int count_ = 0;
   int free_ = 0;
   int firstFreeHint_ = 0;

@@ -125,3 +125,36 @@ TEST(SharedStrings, IndexKeepsFindingTextsWhileItGrows) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Records share chunks of memory; texts of every size, across chunk boundaries and larger than a
+// chunk, read back whole, also after others were released and their slots reused.
+TEST(SharedStrings, TextsOfEverySizeReadBackWhole) {
+  TSharedStringTable table;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = "货" + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x');
+    if (i % 500 == 7) text += std::string(70000, 'y');  // larger than a chunk
+    texts.push_back(text);
+    ASSERT_EQ(table.AppendString(text), i);
+  }
+  for (int i = 0; i < 3000; i += 3) {
+    table.AddRef(i);
+    table.Release(i);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 3 == 0) {
+      EXPECT_TRUE(table.IsFree(i));
+      continue;
+    }
+    ASSERT_EQ(table.GetString(i), texts[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(table.AddString("新"), 0);  // the first free slot
+  EXPECT_EQ(table.GetString(0), "新");
+  EXPECT_EQ(table.GetString(1), texts[1]);
+}
+
+}  // namespace
+}  // namespace vantrel
