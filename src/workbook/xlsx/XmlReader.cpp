@@ -17,7 +17,10 @@ namespace {
 // own size, so a part cannot make it larger than itself.
 constexpr size_t kChunkSize = 32768;
 constexpr size_t kFirstChunkCapacity = 65535;
-constexpr size_t kAheadSize = 65536;
+// Takes of kDirectTake bytes or more bypass the look-ahead buffer; smaller ones refill it with
+// kAheadSize bytes.
+constexpr size_t kAheadSize = 4096;
+constexpr size_t kDirectTake = 4096;
 
 // Caps on the shape of a part, far above what real parts use (the deepest nesting seen in
 // workbooks is 11 levels, the most attributes on one element 23, the most namespace declarations
@@ -47,6 +50,17 @@ struct TTagBytes {
   }
 };
 constexpr TTagBytes kTagBytes;
+
+// The first `c` in [p, end), or nullptr. What the scanner looks for is mostly a few bytes away (a
+// cell's value, an attribute's value, the next tag right after an end tag), so a short look comes
+// before the library search, whose call costs more than such a look.
+inline const char* FindByte(const char* p, const char* end, char c) {
+  const char* const stop = end - p > 16 ? p + 16 : end;
+  for (; p < stop; ++p)
+    if (*p == c) return p;
+  if (p == end) return nullptr;
+  return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+}
 
 [[noreturn]] void UnexpectedEnd() {
   throw EXLSError("Unexcpected end of file in XML");
@@ -85,8 +99,7 @@ void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
 std::string_view TXmlAttributeList::Value(int i) {
   TItem& item = items_[static_cast<size_t>(i)];
   if (item.decoded) return item.scratch;
-  if (item.value.empty() || std::memchr(item.value.data(), '&', item.value.size()) == nullptr)
-    return item.value;
+  if (!FindByte(item.value.data(), item.value.data() + item.value.size(), '&')) return item.value;
   item.scratch.clear();
   XmlDecodeAppend(item.value, item.scratch);
   item.decoded = true;
@@ -130,8 +143,7 @@ uint32_t TXmlScanner::SecondHash() const {
 
 std::string_view TXmlScanner::Text() {
   if (textDecoded_) return text_;
-  if (rawText_.empty() || std::memchr(rawText_.data(), '&', rawText_.size()) == nullptr)
-    return rawText_;
+  if (!FindByte(rawText_.data(), rawText_.data() + rawText_.size(), '&')) return rawText_;
   text_.clear();
   XmlDecodeAppend(rawText_, text_);
   textDecoded_ = true;
@@ -149,11 +161,24 @@ void TXmlScanner::ProcessingInstruction() {
   }
 }
 
+// Bytes come from the look-ahead buffer while it holds some. Once it is empty, a large take (a
+// chunk) reads straight from the stream into the caller's buffer, sparing the part's bytes one
+// copy; small takes (the bytes that extend a chunk to the end of its tag) refill the buffer with
+// a little only, so the next chunk again reads straight from the stream.
 size_t TXmlScanner::Take(char* out, size_t count) {
   size_t done = 0;
   while (done < count) {
     if (aheadPos_ == aheadLength_) {
       if (streamEnded_) break;
+      if (count - done >= kDirectTake) {
+        const size_t n = stream_->Read(out + done, count - done);
+        if (n == 0) {
+          streamEnded_ = true;
+          break;
+        }
+        done += n;
+        continue;
+      }
       aheadPos_ = 0;
       aheadLength_ = stream_->Read(ahead_.get(), kAheadSize);
       if (aheadLength_ == 0) {
@@ -377,7 +402,7 @@ void TXmlScanner::UnbindNamespaces() {
 // the text after it.
 size_t TXmlScanner::TakeText(size_t from, size_t length) {
   const char* b = chunk_.get();
-  const char* lt = static_cast<const char*>(std::memchr(b + from, '<', length - from));
+  const char* lt = FindByte(b + from, b + length, '<');
   size_t end = lt ? static_cast<size_t>(lt - b) : length;
   rawText_ = std::string_view(b + from, end - from);
   textDecoded_ = false;
@@ -401,7 +426,7 @@ size_t TXmlScanner::TakeText(size_t from, size_t length) {
     if (close == SIZE_MAX) UnexpectedEnd();
     text_.append(b + start, close - start);
     const size_t next = close + 3;
-    lt = static_cast<const char*>(std::memchr(b + next, '<', length - next));
+    lt = FindByte(b + next, b + length, '<');
     end = lt ? static_cast<size_t>(lt - b) : length;
     XmlDecodeAppend(std::string_view(b + next, end - next), text_);
   }
@@ -451,7 +476,7 @@ void TXmlScanner::ScanChunk(size_t length) {
   const char* b = chunk_.get();
   size_t p = 0;
   while (p < length && !stop_) {
-    const char* found = static_cast<const char*>(std::memchr(b + p, '<', length - p));
+    const char* found = FindByte(b + p, b + length, '<');
     if (!found) {
       if (length - p >= 3) {
         for (size_t i = p; i < length; ++i)
@@ -522,7 +547,7 @@ void TXmlScanner::ScanChunk(size_t length) {
           equalsAt = j;
           break;
         case tbQuote: {
-          const char* q = static_cast<const char*>(std::memchr(b + j + 1, c, length - j - 1));
+          const char* q = FindByte(b + j + 1, b + length, c);
           if (!q) UnexpectedEnd();
           const size_t close = static_cast<size_t>(q - b);
           if (equals) {
