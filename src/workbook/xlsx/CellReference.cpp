@@ -5,30 +5,27 @@
 namespace vantrel {
 
 bool ParseCellReference(std::string_view s, int& col, int& row) {
-  // Every cell of a worksheet passes through here, so the loops stay tight: a letter is found by
-  // folding it to lower case and taking its distance from "a" as an unsigned number.
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  if (p < end && *p == '$') ++p;
-  const char* const letters = p;
-  int c = 0;
-  for (; p < end; ++p) {
-    const unsigned letter = (static_cast<unsigned char>(*p) | 0x20u) - 'a';
-    if (letter > 25) break;
-    if (p - letters == 3) return false;  // four letters are past XFD
-    c = c * 26 + static_cast<int>(letter) + 1;
+  size_t i = 0;
+  const size_t n = s.size();
+  if (i < n && s[i] == '$') ++i;
+  int c = 0, letters = 0;
+  for (; i < n; ++i) {
+    char ch = s[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if (ch < 'A' || ch > 'Z') break;
+    if (++letters > 3) return false;
+    c = c * 26 + (ch - 'A' + 1);
   }
-  if (p == letters) return false;
-  if (p < end && *p == '$') ++p;
-  const char* const digits = p;
-  int r = 0;
-  for (; p < end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) return false;
-    if (p - digits == 7) return false;  // eight digits are past 1,048,576
-    r = r * 10 + static_cast<int>(digit);
+  if (letters == 0) return false;
+  if (i < n && s[i] == '$') ++i;
+  int r = 0, digits = 0;
+  for (; i < n; ++i) {
+    const char ch = s[i];
+    if (ch < '0' || ch > '9') return false;
+    if (++digits > 7) return false;
+    r = r * 10 + (ch - '0');
   }
-  if (p == digits) return false;
+  if (digits == 0) return false;
   c -= 1;
   r -= 1;
   if (c < 0 || c > 16383 || r < 0 || r > 1048575) return false;
