@@ -91,6 +91,8 @@ void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
                     Format("XML element with more than %d attributes", kMaxAttributes));
   if (static_cast<size_t>(count_) == items_.size()) items_.resize(items_.size() + 255);
   TItem& item = items_[static_cast<size_t>(count_++)];
+  if (name.size() > 6 && name[0] == 'x' && name.compare(0, 6, "xmlns:") == 0)
+    declaresNamespace_ = true;
   item.name = name;
   item.value = value;
   item.decoded = false;
@@ -373,8 +375,7 @@ std::string_view TXmlScanner::NamespaceOf(std::string_view prefix) const {
 
 // Parts that use a prefix use it on nearly every element: the last answer is kept until the
 // bindings in scope change.
-void TXmlScanner::ResolvePrefix() {
-  if (prefix_.empty()) return;
+void TXmlScanner::ResolveGivenPrefix() {
   if (!resolvedValid_ || prefix_ != resolvedPrefix_) {
     resolvedPrefix_.assign(prefix_);
     resolvedMain_ = false;
@@ -389,7 +390,7 @@ void TXmlScanner::ResolvePrefix() {
   if (resolvedMain_) prefix_ = {};
 }
 
-void TXmlScanner::UnbindNamespaces() {
+void TXmlScanner::DropEndedBindings() {
   while (!bindings_.empty() && bindings_.back().depth > depth_) {
     if (bindings_.back().kind == 2 && bindings_.back().prefix != "r") --otherRelationshipPrefixes_;
     bindings_.pop_back();
@@ -591,7 +592,9 @@ void TXmlScanner::ScanChunk(size_t length) {
       continue;
     }
     if (!mainNamespace_.empty()) {
-      BindNamespaces();
+      // Only a tag that declares a prefix, or one under a second prefix of the relationships
+      // namespace, has anything to bind.
+      if (attributes_.DeclaresNamespace() || otherRelationshipPrefixes_ != 0) BindNamespaces();
       ResolvePrefix();
     }
     if (empty) {

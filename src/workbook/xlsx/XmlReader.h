@@ -62,11 +62,17 @@ class TXmlAttributeList {
     bool decoded = false;
     std::string scratch;
   };
-  void Clear() { count_ = 0; }
+  void Clear() {
+    count_ = 0;
+    declaresNamespace_ = false;
+  }
   void Add(std::string_view name, std::string_view value);
+  // True when an attribute of the tag is a namespace declaration (xmlns:P).
+  bool DeclaresNamespace() const { return declaresNamespace_; }
 
   std::vector<TItem> items_;
   int count_ = 0;
+  bool declaresNamespace_ = false;
 };
 
 class TXmlScanner {
@@ -122,8 +128,17 @@ class TXmlScanner {
   void EnterElement();
   void SetName(size_t start, size_t end);
   void BindNamespaces();
-  void ResolvePrefix();
-  void UnbindNamespaces();
+  // Most elements have no prefix; only those that do are looked up.
+  void ResolvePrefix() {
+    if (!prefix_.empty()) ResolveGivenPrefix();
+  }
+  void ResolveGivenPrefix();
+  // Drops the bindings of the element that ended; inline, since nearly every element declares
+  // none and this runs at each end tag.
+  void UnbindNamespaces() {
+    if (!bindings_.empty() && bindings_.back().depth > depth_) DropEndedBindings();
+  }
+  void DropEndedBindings();
 
   TReadStream* stream_ = nullptr;
   bool stop_ = false;
