@@ -18,37 +18,24 @@ constexpr const char* kCommand = "einvoice";
 int RunEInvoice(const std::vector<std::string>& args) {
   TInvoiceSheet sheet;
   TInvoiceFlags flags;
-  std::string workbook, out, invoiceType;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (!TakeValue(args, i, out)) return kExitUsage;
-      continue;
+  TInvoiceArgs read;
+  const auto own = [&sheet](const std::vector<std::string>& a, size_t& i) {
+    if (a[i] == "--template")
+      return TakeValue(a, i, sheet.einvoiceTemplatePath) ? TFlagResult::Taken : TFlagResult::Usage;
+    if (a[i] != "--invoice-type") return TFlagResult::NotMine;
+    std::string invoiceType;
+    if (!TakeValue(a, i, invoiceType)) return TFlagResult::Usage;
+    if (invoiceType != "special" && invoiceType != "ordinary") {
+      UsageError(kCommand, "--invoice-type must be special or ordinary, not ", invoiceType);
+      return TFlagResult::Usage;
     }
-    if (a == "--template") {
-      if (!TakeValue(args, i, sheet.einvoiceTemplatePath)) return kExitUsage;
-      continue;
-    }
-    if (a == "--invoice-type") {
-      if (!TakeValue(args, i, invoiceType)) return kExitUsage;
-      if (invoiceType != "special" && invoiceType != "ordinary")
-        return UsageError(kCommand, "--invoice-type must be special or ordinary, not ",
-                          invoiceType);
-      sheet.specialInvoice = invoiceType == "special";
-      continue;
-    }
-    switch (TakeInvoiceFlag(kCommand, args, i, sheet, flags)) {
-      case TFlagResult::Taken:
-        continue;
-      case TFlagResult::Usage:
-        return kExitUsage;
-      case TFlagResult::NotMine:
-        break;
-    }
-    if (a.starts_with("-")) return UsageError(kCommand, "unknown option ", a);
-    if (!workbook.empty()) return UsageError(kCommand, "unexpected argument ", a);
-    workbook = a;
-  }
+    sheet.specialInvoice = invoiceType == "special";
+    return TFlagResult::Taken;
+  };
+  if (const int exit = ReadInvoiceArgs(kCommand, args, sheet, flags, read, own); exit != kExitOk)
+    return exit;
+  const std::string& workbook = read.workbook;
+  const std::string& out = read.out;
   if (workbook.empty() || out.empty() || sheet.einvoiceTemplatePath.empty())
     return UsageError(kCommand,
                       "usage: vantrel-cli einvoice WORKBOOK -o OUT.xlsx --template FILE [options]");

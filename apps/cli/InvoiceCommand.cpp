@@ -16,25 +16,11 @@ namespace {
 int RunInvoice(const std::vector<std::string>& args) {
   TInvoiceSheet sheet;
   TInvoiceFlags flags;
-  std::string workbook, out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (!TakeValue(args, i, out)) return kExitUsage;
-      continue;
-    }
-    switch (TakeInvoiceFlag("invoice", args, i, sheet, flags)) {
-      case TFlagResult::Taken:
-        continue;
-      case TFlagResult::Usage:
-        return kExitUsage;
-      case TFlagResult::NotMine:
-        break;
-    }
-    if (a.starts_with("-")) return UsageError("invoice", "unknown option ", a);
-    if (!workbook.empty()) return UsageError("invoice", "unexpected argument ", a);
-    workbook = a;
-  }
+  TInvoiceArgs read;
+  if (const int exit = ReadInvoiceArgs("invoice", args, sheet, flags, read); exit != kExitOk)
+    return exit;
+  const std::string& workbook = read.workbook;
+  const std::string& out = read.out;
   if (workbook.empty() || out.empty())
     return UsageError("invoice", "usage: vantrel-cli invoice WORKBOOK -o OUT.xml [options]");
   // Without the rules the file is the sheet's single invoice: a cap or a prefix would do nothing.

@@ -42,6 +42,25 @@ bool ParseInt(const std::string& text, long min, long max, int& value) {
 
 }  // namespace
 
+int ReadInvoiceArgs(const char* command, const std::vector<std::string>& args, TInvoiceSheet& sheet,
+                    TInvoiceFlags& flags, TInvoiceArgs& read, const TOwnFlag& own) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (!TakeValue(args, i, read.out)) return kExitUsage;
+      continue;
+    }
+    TFlagResult result = own ? own(args, i) : TFlagResult::NotMine;
+    if (result == TFlagResult::NotMine) result = TakeInvoiceFlag(command, args, i, sheet, flags);
+    if (result == TFlagResult::Usage) return kExitUsage;
+    if (result == TFlagResult::Taken) continue;
+    if (a.starts_with("-")) return UsageError(command, "unknown option ", a);
+    if (!read.workbook.empty()) return UsageError(command, "unexpected argument ", a);
+    read.workbook = a;
+  }
+  return kExitOk;
+}
+
 int UsageError(const char* command, const std::string& message, const std::string& detail) {
   std::fprintf(stderr, "vantrel-cli %s: %s%s\n", command, message.c_str(), detail.c_str());
   return kExitUsage;

@@ -3,6 +3,7 @@
 // answers to the import's questions, the catalogue, code assignment and the invoice plan's
 // options; and the import with optional code assignment that both run before they write.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ enum class TFlagResult {
 // in messages.
 TFlagResult TakeInvoiceFlag(const char* command, const std::vector<std::string>& args, size_t& i,
                             TInvoiceSheet& sheet, TInvoiceFlags& flags);
+
+// The sales list and the output of a command that writes invoices.
+struct TInvoiceArgs {
+  std::string workbook;
+  std::string out;  // -o, --output
+};
+
+// A command's own flags: Taken when args[i] was one (with its value), Usage after a wrong one.
+using TOwnFlag = std::function<TFlagResult(const std::vector<std::string>& args, size_t& i)>;
+
+// Reads the command line: "-o OUT", the command's own flags (offered each argument first), the
+// shared flags and one sales list. kExitOk, or kExitUsage after printing why.
+int ReadInvoiceArgs(const char* command, const std::vector<std::string>& args, TInvoiceSheet& sheet,
+                    TInvoiceFlags& flags, TInvoiceArgs& read, const TOwnFlag& own = {});
 
 // Prints "vantrel-cli COMMAND: MESSAGEDETAIL" on stderr and returns kExitUsage.
 int UsageError(const char* command, const std::string& message, const std::string& detail = {});

@@ -221,16 +221,18 @@ std::string TPlanLine::UnitPriceText() const {
   return FloatToText(static_cast<double>(price));
 }
 
-int64_t TPlanInvoice::Amount() const {
+int64_t SumOf(const std::vector<TPlanLine>& lines, int64_t TPlanLine::*field) {
   int64_t sum = 0;
-  for (const TPlanLine& line : lines) sum += line.amount;
+  for (const TPlanLine& line : lines) sum += line.*field;
   return sum;
 }
 
+int64_t TPlanInvoice::Amount() const {
+  return SumOf(lines, &TPlanLine::amount);
+}
+
 int64_t TPlanInvoice::Tax() const {
-  int64_t sum = 0;
-  for (const TPlanLine& line : lines) sum += line.tax;
-  return sum;
+  return SumOf(lines, &TPlanLine::tax);
 }
 
 int64_t TInvoicePlan::TotalAmount() const {

@@ -44,6 +44,9 @@ struct TPlanLine {
   std::string UnitPriceText() const;
 };
 
+// The sum of one money field (&TPlanLine::amount, ::tax, ::listAmount) over lines.
+int64_t SumOf(const std::vector<TPlanLine>& lines, int64_t TPlanLine::*field);
+
 struct TPlanInvoice {
   std::string documentNumber;  // 单据号: prefix, "-", number from 1
   bool margin = false;         // one line with a deduction (差额征税)

@@ -188,9 +188,7 @@ class TUnitSplitter {
 };
 
 int64_t TaxOfUnit(const TPlanUnit& unit) {
-  int64_t tax = 0;
-  for (const TPlanLine& line : unit.lines) tax += line.tax;
-  return tax;
+  return SumOf(unit.lines, &TPlanLine::tax);
 }
 
 }  // namespace
@@ -261,15 +259,11 @@ std::string TQuantity::Text() const {
 }
 
 int64_t TPlanUnit::Amount() const {
-  int64_t sum = 0;
-  for (const TPlanLine& line : lines) sum += line.amount;
-  return sum;
+  return SumOf(lines, &TPlanLine::amount);
 }
 
 int64_t TPlanUnit::ListAmount() const {
-  int64_t sum = 0;
-  for (const TPlanLine& line : lines) sum += line.listAmount;
-  return sum;
+  return SumOf(lines, &TPlanLine::listAmount);
 }
 
 bool SetAmounts(TPlanLine& line, bool taxInclusive) {
