@@ -95,7 +95,7 @@ TInvoicePlan Plan() {
       TPlanLine& line = invoice.lines.emplace_back();
       line.sheetRow = row;
       line.name = "商品名称" + std::to_string(row);
-      line.spec = "型号" + std::to_string(row % 97);
+      line.model = "型号" + std::to_string(row % 97);
       line.unit = "件";
       line.quantity = std::to_string(row % 13 + 1);
       line.typedPrice = "12.5";

@@ -45,7 +45,7 @@ TInvoiceSheet LargeSheet(bool taxInclusive) {
     const TGoods& g = goods[item % 3];
     t.SetInteger(r, lcNumber, r + 1);
     t.SetText(r, lcName, "商品" + std::to_string(item));
-    t.SetText(r, lcSpec, "规格" + std::to_string(item % 50));
+    t.SetText(r, lcModel, "规格" + std::to_string(item % 50));
     t.SetText(r, lcUnit, "件");
     const int quantity = 1 + item % 40;
     const double price = 1.23 + item % 97;

@@ -48,12 +48,12 @@ class TPlanBuilder {
     TPlanLine line;
     line.sheetRow = sheetRow;
     line.name = Text(row, lcName);
-    line.spec = Text(row, lcSpec);
+    line.model = Text(row, lcModel);
     line.unit = Text(row, lcUnit);
     line.ownCode = Text(row, lcOwnCode);
     if (gbkTexts_) {
       CheckGbkText(line.name, 100, sheetRow, "A", "商品名称", report_);
-      CheckGbkText(line.spec, 40, sheetRow, "B", "规格型号", report_);
+      CheckGbkText(line.model, 40, sheetRow, "B", "规格型号", report_);
       CheckGbkText(line.unit, 32, sheetRow, "C", "计量单位", report_);
       CheckGbkText(line.ownCode, 20, sheetRow, "I", "企业自编码", report_);
     }

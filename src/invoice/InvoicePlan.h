@@ -22,7 +22,7 @@ struct TPlanLine {
   int sheetRow = 0;       // the workbook row the line comes from
   bool discount = false;  // a discount line (negative) that follows its goods line
   std::string name;       // 商品名称 (a discount line carries its goods line's)
-  std::string spec;       // 规格型号
+  std::string model;      // 规格型号
   std::string unit;       // 计量单位
   // 数量: as typed for a whole line, worked out for a piece of a split line; empty when the line
   // has none (then the unit price is left empty too).

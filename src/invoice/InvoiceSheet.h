@@ -13,7 +13,7 @@ namespace vantrel {
 enum TLineColumn : int {
   lcNumber = 0,       // 序号: sheet row number minus 1 (integer)
   lcName = 1,         // 商品名称
-  lcSpec = 2,         // 规格型号
+  lcModel = 2,        // 规格型号
   lcUnit = 3,         // 计量单位
   lcQuantity = 4,     // 数量
   lcPrice = 5,        // 单价

@@ -39,7 +39,7 @@ inline constexpr std::array<std::string_view, 12> kInvoiceHeaders = {
 // Sheet 2-发票明细信息: one row per goods line, joined to its invoice by 发票流水号.
 inline constexpr std::string_view kItemName = "项目名称";
 inline constexpr std::string_view kItemCode = "商品和服务税收编码";
-inline constexpr std::string_view kSpec = "规格型号";
+inline constexpr std::string_view kModel = "规格型号";
 inline constexpr std::string_view kUnit = "单位";
 inline constexpr std::string_view kQuantity = "数量";
 inline constexpr std::string_view kPrice = "单价";
@@ -49,7 +49,7 @@ inline constexpr std::string_view kDiscount = "折扣金额";
 inline constexpr std::string_view kPolicy = "是否使用优惠政策";
 inline constexpr std::string_view kPolicyType = "优惠政策类型";
 inline constexpr std::array<std::string_view, 12> kLineHeaders = {
-    kSerial, kItemName, kItemCode, kSpec,     kUnit,   kQuantity,
+    kSerial, kItemName, kItemCode, kModel,    kUnit,   kQuantity,
     kPrice,  kAmount,   kRate,     kDiscount, kPolicy, kPolicyType};
 
 }  // namespace vantrel::einvoice

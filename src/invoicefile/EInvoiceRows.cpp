@@ -41,7 +41,7 @@ constexpr size_t kAccountChars = 100;
 constexpr size_t kPersonChars = 16;
 constexpr size_t kItemNameChars = 100;
 constexpr size_t kCodeChars = 20;
-constexpr size_t kSpecChars = 40;
+constexpr size_t kModelChars = 40;
 constexpr size_t kUnitChars = 22;
 constexpr size_t kNumberChars = 16;
 constexpr size_t kNumberDecimals = 13;
@@ -164,7 +164,7 @@ TFilledRow LineCells(const std::string& serial, const TPlanLine& line, TCellWrit
   writer.Put(row, col::kSerial, serial, 0, {r, "A"});
   writer.Put(row, col::kItemName, line.name, kItemNameChars, {r, "A"});
   writer.Put(row, col::kItemCode, line.code, kCodeChars, {r, "H"});
-  writer.Put(row, col::kSpec, line.spec, kSpecChars, {r, "B"});
+  writer.Put(row, col::kModel, line.model, kModelChars, {r, "B"});
   writer.Put(row, col::kUnit, line.unit, kUnitChars, {r, "C"});
   writer.PutNumber(row, col::kQuantity, line.quantity, {r, "D"});
   // Without a quantity the platform takes no unit price either.

@@ -96,7 +96,7 @@ int WriteInvoiceFile(const TInvoiceSheet& sheet, TFileSink& sink) {
     xml.Open("Sph");
     xml.Element("Xh", std::to_string(p));
     xml.Element("Spmc", name, origin);
-    xml.Element("Ggxh", Cell(sheet, row, lcSpec), origin);
+    xml.Element("Ggxh", Cell(sheet, row, lcModel), origin);
     xml.Element("Jldw", Cell(sheet, row, lcUnit), origin);
     const std::string rateText = Cell(sheet, row, lcRate);
     const long double rate = StrToExtended(rateText);
@@ -147,7 +147,7 @@ void WritePlanInvoiceFile(const TInvoicePlan& plan, const TInvoiceSheet& sheet, 
       xml.Open("Sph");
       xml.Element("Xh", std::to_string(++number));
       xml.Element("Spmc", line.name, origin);
-      xml.Element("Ggxh", line.spec, origin);
+      xml.Element("Ggxh", line.model, origin);
       xml.Element("Jldw", line.unit, origin);
       xml.Element("Sl", line.quantity, origin);
       xml.Element("Dj", line.UnitPriceText());

@@ -78,7 +78,7 @@ inline TPlanLine GoodsLine(int sheetRow, const std::string& name, int64_t listAm
   TPlanLine line;
   line.sheetRow = sheetRow;
   line.name = name;
-  line.spec = "规格" + std::to_string(sheetRow);
+  line.model = "规格" + std::to_string(sheetRow);
   line.unit = "个";
   line.quantity = "2";
   line.typedPrice = "5.5";

@@ -84,7 +84,7 @@ TEST(EInvoiceRows, InvoicesAndLinesGoUnderTheirHeaders) {
 
     const std::vector<std::pair<std::string_view, std::string>> first = {
         {kSerial, "20261213-1"}, {kItemName, "螺纹钢"}, {kItemCode, "1090409000000000000"},
-        {kSpec, "规格2"},        {kUnit, "个"},         {kQuantity, "2"},
+        {kModel, "规格2"},       {kUnit, "个"},         {kQuantity, "2"},
         {kPrice, "5.5"},         {kAmount, "8400.00"},  {kRate, "0.13"},
         {kDiscount, ""},         {kPolicy, "否"},       {kPolicyType, ""}};
     for (const auto& [header, text] : first)
@@ -185,7 +185,7 @@ TEST(EInvoiceRows, EveryCheckReportsItsPlaceAndSentence) {
        {TIssueLevel::Error, 2, "M",
         "电子发票服务平台的批量开具不支持差额征税，请在平台上单独开具这张发票。"}},
       {"a control character",
-       [](TInvoicePlan& p, TInvoiceSheet&) { p.invoices[0].lines[0].spec = "A\x01"; },
+       [](TInvoicePlan& p, TInvoiceSheet&) { p.invoices[0].lines[0].model = "A\x01"; },
        {TIssueLevel::Error, 2, "B",
         "【规格型号】含有电子发票服务平台不能导入的控制字符“U+0001”。"}},
   };

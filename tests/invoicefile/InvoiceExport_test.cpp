@@ -37,7 +37,7 @@ void AddLines(TInvoiceSheet& sheet, const std::vector<TLine>& lines) {
     };
     t.SetInteger(r, lcNumber, r + 1);
     put(lcName, l.name);
-    put(lcSpec, l.model);
+    put(lcModel, l.model);
     put(lcUnit, l.unit);
     put(lcQuantity, l.quantity);
     put(lcPrice, l.price);
@@ -273,7 +273,7 @@ TEST_F(ExportTest, ControlCharactersStopTheExport) {
   } cases[] = {
       {nullptr, 1, lcName, "咖啡\x07",
        "开票清单的第 2 行含有开票文件（XML格式）不能表示的控制字符“U+0007”"},
-      {nullptr, 0, lcSpec,
+      {nullptr, 0, lcModel,
        "A\x0B"
        "B",
        "开票清单的第 1 行含有开票文件（XML格式）不能表示的控制字符“U+000B”"},
@@ -309,7 +309,7 @@ TEST_F(ExportTest, ControlCharactersStopTheExport) {
   EXPECT_EQ(test::ReadBytes(out), "old");
 
   sheet.buyerName = "甲\t乙";
-  sheet.LineTable.SetText(0, lcSpec, "一\r\n二");
+  sheet.LineTable.SetText(0, lcModel, "一\r\n二");
   const std::string xml = InvoiceXml(sheet);
   EXPECT_NE(xml.find("<Gfmc>甲\t乙</Gfmc>"), std::string::npos);
   EXPECT_NE(xml.find("<Ggxh>一\r\n二</Ggxh>"), std::string::npos);

@@ -33,7 +33,7 @@ void FillSheet(TInvoiceSheet& sheet, int lines) {
     const int q = r % 50 + 1;
     t.SetInteger(r, lcNumber, r + 1);
     t.SetText(r, lcName, "商品" + std::to_string(r + 1));
-    t.SetText(r, lcSpec, "规格" + std::to_string(r % 17));
+    t.SetText(r, lcModel, "规格" + std::to_string(r % 17));
     t.SetText(r, lcUnit, "件");
     t.SetText(r, lcQuantity, std::to_string(q));
     t.SetText(r, lcPrice, "11.3");

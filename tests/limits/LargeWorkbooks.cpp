@@ -32,7 +32,7 @@ const char* const kHeader[13] = {
 
 // The shared strings: the header, 600 goods names, 50 models, 6 units, yes and no, 97
 // remarks, then one own goods code per line.
-constexpr int kNames = 13, kSpecs = kNames + 600, kUnits = kSpecs + 50, kYesNo = kUnits + 6,
+constexpr int kNames = 13, kModels = kNames + 600, kUnits = kModels + 50, kYesNo = kUnits + 6,
               kRemarks = kYesNo + 2, kCodes = kRemarks + 97;
 
 std::string GoodsName(int i) {
@@ -76,7 +76,7 @@ void AppendLine(std::string& x, int line) {
       R"(<c r="F%s"><v>%d.25</v></c><c r="G%s"><v>0.13</v></c><c r="H%s"><v>10%017d</v></c>)"
       R"(<c r="I%s" t="s"><v>%d</v></c><c r="J%s" t="s"><v>%d</v></c><c r="K%s"><v>%d</v></c>)"
       R"(<c r="L%s" t="s"><v>%d</v></c><c r="M%s"><v>%d.5</v></c></row>)",
-      r.c_str(), r.c_str(), kNames + NameOf(line), r.c_str(), kSpecs + line % 50, r.c_str(),
+      r.c_str(), r.c_str(), kNames + NameOf(line), r.c_str(), kModels + line % 50, r.c_str(),
       kUnits + line % 6, r.c_str(), line % 500 + 1, r.c_str(), line % 9973, line % 100, r.c_str(),
       line % 100000, r.c_str(), r.c_str(), line, r.c_str(), kCodes + line - 1, r.c_str(),
       kYesNo + line % 2, r.c_str(), line % 3, r.c_str(), kRemarks + line % 97, r.c_str(),

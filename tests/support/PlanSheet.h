@@ -16,7 +16,7 @@ struct TPlanRow {
   std::string rate = "0.13";
   std::string code = "1030112030000000000";                     // 淀粉制品, 13 %
   std::string policy{}, zeroRate{}, policyText{}, deduction{};  // columns J to M
-  std::string spec{}, unit{}, ownCode{};
+  std::string model{}, unit{}, ownCode{};
 };
 
 // A sheet with the rows as lines numbered from sheet row 2, the limit entry (0: 一千, -1: none)
@@ -33,7 +33,7 @@ inline TInvoiceSheet PlanSheet(const std::vector<TPlanRow>& rows, int limitEntry
     const TPlanRow& row = rows[static_cast<size_t>(r)];
     t.SetInteger(r, lcNumber, r + 1);
     t.SetText(r, lcName, row.name);
-    t.SetText(r, lcSpec, row.spec);
+    t.SetText(r, lcModel, row.model);
     t.SetText(r, lcUnit, row.unit);
     t.SetText(r, lcQuantity, row.quantity);
     t.SetText(r, lcPrice, row.price);
