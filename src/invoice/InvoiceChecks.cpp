@@ -1,9 +1,8 @@
 #include "invoice/InvoiceChecks.h"
 
-#include <cstdio>
-
 #include "base/TextCodec.h"
 #include "base/TrimText.h"
+#include "base/XmlText.h"
 #include "invoice/ClassificationTable.h"
 
 namespace vantrel {
@@ -14,10 +13,6 @@ constexpr size_t kCodeLength = 19;
 // The rates an invoice may carry, in millionths.
 constexpr int64_t kInvoiceRates[] = {0,     10000,  15000,  30000,  50000,  60000,
                                      90000, 100000, 110000, 130000, 160000, 170000};
-
-bool IsXmlControl(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
 
 std::string Quoted(std::string_view text) {
   return "“" + std::string(text) + "”";
@@ -31,14 +26,10 @@ bool IsTaxIdCharacter(char c) {
 
 void CheckGbkText(std::string_view text, size_t maxBytes, int sheetRow, std::string_view column,
                   std::string_view what, TCheckReport& report) {
-  for (char c : text) {
-    if (IsXmlControl(static_cast<unsigned char>(c))) {
-      char code[8];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(c));
-      report.Error(sheetRow, column,
-                   std::string(what) + "含有开票文件不能表示的控制字符" + Quoted(code));
-      return;
-    }
+  if (const unsigned char c = FirstXmlControl(text)) {
+    report.Error(sheetRow, column,
+                 std::string(what) + "含有开票文件不能表示的控制字符" + Quoted(ControlCodeText(c)));
+    return;
   }
   const TGbkResult gbk = Utf8ToGbk(text);
   if (gbk.failure) {

@@ -1,10 +1,10 @@
 #include "invoicefile/EInvoiceRows.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/TrimText.h"
 #include "base/Utf8.h"
+#include "base/XmlText.h"
 #include "invoice/Money.h"
 #include "invoicefile/EInvoiceColumns.h"
 
@@ -56,16 +56,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The first character XML 1.0 cannot carry (a control character other than TAB, LF and CR);
-// 0 when there is none.
-unsigned char ControlCharacter(std::string_view text) {
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return c;
-  }
-  return 0;
-}
-
 // A plain decimal number: digits, at most one point with digits after it, an optional minus.
 bool IsPlainDecimal(std::string_view text) {
   if (!text.empty() && text.front() == '-') text.remove_prefix(1);
@@ -100,12 +90,10 @@ class TCellWriter {
       report_.Error(place.sheetRow, place.column,
                     "【" + name + "】最多" + std::to_string(maxChars) + "个字符，现有" +
                         std::to_string(length) + "个字符。");
-    if (const unsigned char c = ControlCharacter(text)) {
-      char code[8];
-      std::snprintf(code, sizeof code, "U+%04X", c);
-      report_.Error(place.sheetRow, place.column,
-                    "【" + name + "】含有电子发票服务平台不能导入的控制字符“" + code + "”。");
-    }
+    if (const unsigned char c = FirstXmlControl(text))
+      report_.Error(
+          place.sheetRow, place.column,
+          "【" + name + "】含有电子发票服务平台不能导入的控制字符“" + ControlCodeText(c) + "”。");
     if (const auto* list = sheet_.List(column);
         list && std::find(list->begin(), list->end(), text) == list->end())
       report_.Error(place.sheetRow, place.column,

@@ -1,19 +1,13 @@
 #include "invoicefile/InvoiceXmlWriter.h"
 
-#include <cstdio>
-
 #include "base/Errors.h"
+#include "base/XmlText.h"
 
 namespace vantrel {
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr size_t kFlushSize = 1 << 16;
-
-// Characters below U+0020 that XML 1.0 cannot carry: all but tab, line feed and carriage return.
-bool IsXmlControl(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
 
 const char* Escape(char c) {
   switch (c) {
@@ -92,12 +86,9 @@ void TInvoiceXmlWriter::AppendText(std::string_view text, const TTextOrigin& ori
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      if (IsXmlControl(c)) {
-        char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", c);
+      if (IsXmlControl(c))
         throw EEncodingError(origin.Describe() + "含有开票文件（XML格式）不能表示的控制字符“" +
-                             code + "”，请修改后再生成开票文件！");
-      }
+                             ControlCodeText(c) + "”，请修改后再生成开票文件！");
       if (const char* escaped = Escape(static_cast<char>(c)))
         buffer_ += escaped;
       else
