@@ -7,7 +7,6 @@
 #include "cli/InvoiceFlags.h"
 #include "cli/SameFile.h"
 #include "invoice/InvoiceSheet.h"
-#include "invoice/ProgramPaths.h"
 #include "invoicefile/EInvoiceExport.h"
 
 namespace vantrel::cli {
@@ -39,12 +38,8 @@ int RunEInvoice(const std::vector<std::string>& args) {
   if (workbook.empty() || out.empty() || sheet.einvoiceTemplatePath.empty())
     return UsageError(kCommand,
                       "usage: vantrel-cli einvoice WORKBOOK -o OUT.xlsx --template FILE [options]");
-  if (flags.catalogue.empty()) flags.catalogue = DefaultCataloguePath();
   // The workbook replaces what stands at OUT.xlsx: never an input of the run.
-  if (SameFile(out, workbook))
-    return UsageError(kCommand, "the output file is the sales-list workbook itself: ", out);
-  if (SameFile(out, flags.catalogue))
-    return UsageError(kCommand, "the output file is the catalogue itself: ", out);
+  if (const int exit = CheckInvoiceOutput(kCommand, read, flags); exit != kExitOk) return exit;
   if (SameFile(out, sheet.einvoiceTemplatePath))
     return UsageError(kCommand, "the output file is the template itself: ", out);
   // The template is given, never asked for: a missing one is an error of its own.

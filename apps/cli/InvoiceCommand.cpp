@@ -5,9 +5,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliDialogs.h"
 #include "cli/InvoiceFlags.h"
-#include "cli/SameFile.h"
 #include "invoice/InvoiceSheet.h"
-#include "invoice/ProgramPaths.h"
 #include "invoicefile/InvoiceExport.h"
 
 namespace vantrel::cli {
@@ -26,12 +24,8 @@ int RunInvoice(const std::vector<std::string>& args) {
   // Without the rules the file is the sheet's single invoice: a cap or a prefix would do nothing.
   if (!sheet.splitByRules && (sheet.maxLinesPerInvoice != 0 || !sheet.documentPrefix.empty()))
     return UsageError("invoice", "--max-lines and --document-prefix need --split");
-  if (flags.catalogue.empty()) flags.catalogue = DefaultCataloguePath();
   // The invoice file replaces what stands at OUT.xml: never the sales list or the catalogue.
-  if (SameFile(out, workbook))
-    return UsageError("invoice", "the output file is the sales-list workbook itself: ", out);
-  if (SameFile(out, flags.catalogue))
-    return UsageError("invoice", "the output file is the catalogue itself: ", out);
+  if (const int exit = CheckInvoiceOutput("invoice", read, flags); exit != kExitOk) return exit;
 
   TCliDialogs dialogs;
   dialogs.savePath = out;

@@ -7,6 +7,7 @@
 #include "base/Utf8.h"
 #include "catalogue/CodeAssignment.h"
 #include "cli/CliCommand.h"
+#include "cli/SameFile.h"
 #include "invoice/ProgramPaths.h"
 #include "salesimport/SalesListImport.h"
 #include "salesimport/WorkbookReaders.h"
@@ -58,6 +59,15 @@ int ReadInvoiceArgs(const char* command, const std::vector<std::string>& args, T
     if (!read.workbook.empty()) return UsageError(command, "unexpected argument ", a);
     read.workbook = a;
   }
+  return kExitOk;
+}
+
+int CheckInvoiceOutput(const char* command, const TInvoiceArgs& read, TInvoiceFlags& flags) {
+  if (flags.catalogue.empty()) flags.catalogue = DefaultCataloguePath();
+  if (SameFile(read.out, read.workbook))
+    return UsageError(command, "the output file is the sales-list workbook itself: ", read.out);
+  if (SameFile(read.out, flags.catalogue))
+    return UsageError(command, "the output file is the catalogue itself: ", read.out);
   return kExitOk;
 }
 

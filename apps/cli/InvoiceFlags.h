@@ -45,6 +45,11 @@ using TOwnFlag = std::function<TFlagResult(const std::vector<std::string>& args,
 int ReadInvoiceArgs(const char* command, const std::vector<std::string>& args, TInvoiceSheet& sheet,
                     TInvoiceFlags& flags, TInvoiceArgs& read, const TOwnFlag& own = {});
 
+// Gives the catalogue its default (the data.dll the window uses) and refuses an output that is
+// the sales list or the catalogue, however the path is spelled. kExitOk, or kExitUsage after
+// printing why.
+int CheckInvoiceOutput(const char* command, const TInvoiceArgs& read, TInvoiceFlags& flags);
+
 // Prints "vantrel-cli COMMAND: MESSAGEDETAIL" on stderr and returns kExitUsage.
 int UsageError(const char* command, const std::string& message, const std::string& detail = {});
 
