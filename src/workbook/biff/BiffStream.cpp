@@ -20,12 +20,14 @@ constexpr size_t kFrtHeaderSkip = 14;
 
 TExcelVersion TXLSStream::Open(TStream& source) {
   Close();
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(source.Size(), 0)));
-  bytes.resize(source.ReadFully(bytes.data(), bytes.size()));
+  const int64_t start = source.Position();
+  uint8_t signature[8] = {};
+  const size_t got = source.ReadFully(signature, sizeof signature);
+  source.Seek(start);
 
-  if (TCompoundFile::HasSignature(bytes.data(), bytes.size())) {
+  if (TCompoundFile::HasSignature(signature, got)) {
     TCompoundFile file;
-    file.OpenMemory(std::move(bytes));
+    file.Open(source);
     TExcelVersion version;
     if (file.HasStream("Workbook")) {
       stream_ = file.TakeStream("Workbook");
@@ -49,12 +51,12 @@ TExcelVersion TXLSStream::Open(TStream& source) {
     return version;
   }
 
+  // A plain BIFF2-4 file (small, from the days of floppy disks) is held in memory.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(source.Size() - start, 0)));
+  bytes.resize(source.ReadFully(bytes.data(), bytes.size()));
   stream_ = TCompoundStream(std::move(bytes));
-  uint8_t head[4] = {};
-  const size_t got = ReadRaw(head, sizeof head);
-  stream_.Seek(0, SEEK_SET);
-  if (got < 2 || head[0] != 0x09) return xvNone;
-  switch (head[1]) {
+  if (got < 2 || signature[0] != 0x09) return xvNone;
+  switch (signature[1]) {
     case 0x00:
       return xvExcel21;
     case 0x02:

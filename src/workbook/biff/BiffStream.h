@@ -30,10 +30,10 @@ class TXLSStream {
  public:
   static constexpr size_t kContinuedPiece = biff::kMaxBody8;
 
-  // Opens the file in `source` (read from its position to its end; the compound file is held in
-  // memory, so the source need not outlive the call) and returns its version. After a compound
-  // file the position is 4 (the first record header has been read); after a plain file it is 0.
-  // "The file is not an Excel workbook" when a compound file holds neither stream.
+  // Opens the file in `source` (read from its position to its end, as needed; the source must stay
+  // open until Close) and returns its version. After a compound file the position is 4 (the
+  // first record header has been read); after a plain file it is 0. "The file is not an Excel
+  // workbook" when a compound file holds neither stream.
   TExcelVersion Open(TStream& source);
   void Close();
 

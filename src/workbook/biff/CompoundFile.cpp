@@ -65,6 +65,56 @@ bool SameName(std::u16string_view a, std::string_view asciiName) {
 
 // ---- TCompoundStream ----
 
+TCompoundStream::TCompoundStream(std::vector<uint8_t> data) : data_(std::move(data)) {
+  size_ = data_.size();
+  window_ = data_.data();
+  windowLength_ = size_;
+}
+
+TCompoundStream::TCompoundStream(std::vector<uint8_t> bytes, size_t begin, size_t size)
+    : data_(std::move(bytes)), size_(size) {
+  window_ = data_.data() + begin;
+  windowLength_ = size;
+}
+
+TCompoundStream::TCompoundStream(std::unique_ptr<TStream> source, int64_t begin, size_t size)
+    : source_(std::move(source)),
+      windowBytes_(new uint8_t[kWindowSize]),
+      begin_(begin),
+      size_(size) {
+  window_ = windowBytes_.get();
+}
+
+// Held bytes are all in the window: what is outside lies past the end. From a source, the bytes
+// still in the window go first, a large rest is read straight into the caller's buffer and a
+// small one refills the window.
+size_t TCompoundStream::ReadOutsideWindow(uint8_t* out, size_t count) {
+  count = pos_ < size_ ? std::min(count, size_ - pos_) : 0;
+  size_t done = 0;
+  while (done < count) {
+    const size_t at = pos_ - windowStart_;
+    if (pos_ >= windowStart_ && at < windowLength_) {
+      const size_t n = std::min(count - done, windowLength_ - at);
+      std::memcpy(out + done, window_ + at, n);
+      done += n;
+      pos_ += n;
+      continue;
+    }
+    if (!source_) break;
+    source_->Seek(begin_ + static_cast<int64_t>(pos_));
+    if (count - done >= kWindowSize) {
+      const size_t got = source_->ReadFully(out + done, count - done);
+      done += got;
+      pos_ += got;
+      break;
+    }
+    windowStart_ = pos_;
+    windowLength_ = source_->ReadFully(windowBytes_.get(), std::min(kWindowSize, size_ - pos_));
+    if (windowLength_ == 0) break;
+  }
+  return done;
+}
+
 size_t TCompoundStream::Seek(int64_t offset, int origin) {
   int64_t base = 0;
   if (origin == SEEK_CUR) base = static_cast<int64_t>(pos_);
@@ -88,29 +138,53 @@ bool TCompoundFile::IsCompoundFile(const std::string& path) {
 }
 
 void TCompoundFile::OpenMemory(std::vector<uint8_t> data) {
+  *this = TCompoundFile();
   file_ = std::move(data);
-  fat_.clear();
-  miniFat_.clear();
-  owner_.clear();
-  miniOwner_.clear();
-  entries_.clear();
-  miniStream_.clear();
-  rootChildren_.clear();
+  fileSize_ = file_.size();
+  if (fileSize_) std::memcpy(header_, file_.data(), std::min(fileSize_, sizeof header_));
+  Parse();
+}
+
+void TCompoundFile::Open(TStream& source) {
+  const int64_t base = source.Position();
+  const int64_t size = std::max<int64_t>(source.Size() - base, 0);
+  std::unique_ptr<TStream> own = source.Reopen();
+  if (!own) {
+    // Without a stream of its own the file is copied through the caller's, which is left where
+    // it was.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    bytes.resize(source.ReadFully(bytes.data(), bytes.size()));
+    source.Seek(base);
+    OpenMemory(std::move(bytes));
+    return;
+  }
+  *this = TCompoundFile();
+  source_ = std::move(own);
+  base_ = base;
+  source_->Seek(base_);
+  const size_t got =
+      source_->ReadFully(header_, std::min(static_cast<size_t>(size), sizeof header_));
+  // A file shorter than its header is refused as cut short, whatever its size said.
+  fileSize_ = got < sizeof header_ ? got : static_cast<size_t>(size);
   Parse();
 }
 
 uint32_t TCompoundFile::Entry32(size_t offset) const {
-  return Get32(file_.data() + offset);
+  return Get32(header_ + offset);
 }
 
 const uint8_t* TCompoundFile::SectorPtr(uint32_t sector, size_t& available) const {
   const size_t offset = (static_cast<size_t>(sector) + 1) * sectorSize_;
-  if (offset >= file_.size()) {
+  if (offset >= fileSize_) {
     available = 0;
     return nullptr;
   }
-  available = std::min<size_t>(sectorSize_, file_.size() - offset);
-  return file_.data() + offset;
+  available = std::min<size_t>(sectorSize_, fileSize_ - offset);
+  if (!source_) return file_.data() + offset;
+  sector_.resize(sectorSize_);
+  source_->Seek(base_ + static_cast<int64_t>(offset));
+  available = source_->ReadFully(sector_.data(), available);
+  return sector_.data();
 }
 
 std::vector<uint32_t> TCompoundFile::Claim(uint32_t start, const std::vector<uint32_t>& table,
@@ -139,32 +213,49 @@ std::vector<uint32_t> TCompoundFile::Claim(uint32_t start, const std::vector<uin
   return chain;
 }
 
+void TCompoundFile::ReadRun(uint32_t first, size_t count, uint8_t* out, size_t bytes) const {
+  const size_t offset = (static_cast<size_t>(first) + 1) * sectorSize_;
+  if (offset >= fileSize_) return;
+  const size_t n = std::min({bytes, count * sectorSize_, fileSize_ - offset});
+  if (!source_) {
+    std::memcpy(out, file_.data() + offset, n);
+    return;
+  }
+  source_->Seek(base_ + static_cast<int64_t>(offset));
+  source_->ReadFully(out, n);
+}
+
 std::vector<uint8_t> TCompoundFile::ReadChain(const std::vector<uint32_t>& chain, size_t sectorSize,
                                               bool mini, uint64_t size) const {
   if (size > static_cast<uint64_t>(chain.size()) * sectorSize)
     Damaged("a stream is longer than its sector chain");
   std::vector<uint8_t> out(static_cast<size_t>(size));
   size_t done = 0;
-  for (uint32_t sector : chain) {
-    if (done >= out.size()) break;
-    const size_t want = std::min(sectorSize, out.size() - done);
+  for (size_t k = 0; k < chain.size() && done < out.size();) {
     if (mini) {
-      std::memcpy(out.data() + done, miniStream_.data() + static_cast<size_t>(sector) * sectorSize,
-                  want);
-    } else {
-      size_t available = 0;
-      const uint8_t* p = SectorPtr(sector, available);
-      std::memcpy(out.data() + done, p, std::min(want, available));  // the rest stays zero
+      const size_t want = std::min(sectorSize, out.size() - done);
+      std::memcpy(out.data() + done,
+                  miniStream_.data() + static_cast<size_t>(chain[k]) * sectorSize, want);
+      done += want;
+      ++k;
+      continue;
     }
+    // Sectors that follow each other in the file are read in one go; what the file does not
+    // hold stays zero.
+    size_t run = 1;
+    while (k + run < chain.size() && chain[k + run] == chain[k] + run) ++run;
+    const size_t want = std::min(run * sectorSize, out.size() - done);
+    ReadRun(chain[k], run, out.data() + done, want);
     done += want;
+    k += run;
   }
   return out;
 }
 
 void TCompoundFile::Parse() {
-  if (!HasSignature(file_.data(), file_.size())) Damaged("the signature is missing");
-  if (file_.size() < 512) Damaged("the header is cut short");
-  const uint8_t* h = file_.data();
+  if (!HasSignature(header_, fileSize_)) Damaged("the signature is missing");
+  if (fileSize_ < 512) Damaged("the header is cut short");
+  const uint8_t* h = header_;
   const uint16_t major = Get16(h + 26);
   const uint16_t sectorShift = Get16(h + 30);
   const uint16_t miniShift = Get16(h + 32);
@@ -173,8 +264,8 @@ void TCompoundFile::Parse() {
   sectorSize_ = 1u << sectorShift;
   miniSectorSize_ = 1u << miniShift;
   miniCutoff_ = Get32(h + 56);
-  if (file_.size() <= sectorSize_) Damaged("the file holds no sector");
-  sectorCount_ = (file_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+  if (fileSize_ <= sectorSize_) Damaged("the file holds no sector");
+  sectorCount_ = (fileSize_ - sectorSize_ + sectorSize_ - 1) / sectorSize_;
   owner_.assign(sectorCount_, kOwnerNone);
 
   // The allocation table, from the sectors that the header's DIFAT and the DIFAT sectors list.
@@ -257,7 +348,7 @@ void TCompoundFile::Parse() {
 // each of which links to the next in its last entry. Every DIFAT sector is marked as it is read,
 // so the walk ends after at most as many sectors as the file holds.
 void TCompoundFile::ReadDifat(std::vector<uint32_t>& fatSectors) {
-  const uint8_t* h = file_.data();
+  const uint8_t* h = header_;
   const uint32_t fatSectorCount = Get32(h + 44);
   if (fatSectorCount > sectorCount_) Damaged("the allocation table is larger than the file");
   fatSectors.reserve(fatSectorCount);
@@ -335,12 +426,15 @@ TCompoundStream TCompoundFile::TakeStream(std::string_view name) {
   for (size_t k = 1; inPlace && k < e.chain.size(); ++k) inPlace = e.chain[k] == e.chain[k - 1] + 1;
   const size_t begin = inPlace ? (static_cast<size_t>(e.chain[0]) + 1) * sectorSize_ : 0;
   // A file cut short inside the stream's last sector is read through a copy, which ends in zeros.
-  if (!inPlace || begin > file_.size() || e.size > file_.size() - begin) {
+  if (!inPlace || begin > fileSize_ || e.size > fileSize_ - begin) {
     TCompoundStream copy = OpenStream(name);
     *this = TCompoundFile();
     return copy;
   }
-  TCompoundStream stream(std::move(file_), begin, static_cast<size_t>(e.size));
+  TCompoundStream stream =
+      source_ ? TCompoundStream(std::move(source_), base_ + static_cast<int64_t>(begin),
+                                static_cast<size_t>(e.size))
+              : TCompoundStream(std::move(file_), begin, static_cast<size_t>(e.size));
   *this = TCompoundFile();
   return stream;
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "CfbBuilder.h"
+#include "support/TempDir.h"
+#include "workbook/Stream.h"
 #include "workbook/XLSError.h"
 #include "workbook/XLSReader.h"
 
@@ -283,22 +286,78 @@ TEST(CompoundFileTest, TakenStreamsReadLikeOpenedOnes) {
       bytes.resize(b.SectorOffset(s) + 8900);
       std::fill(expected.begin() + 8900, expected.end(), 0);
     }
-    TCompoundFile opened, taken;
-    opened.OpenMemory(bytes);
-    taken.OpenMemory(bytes);
-    EXPECT_EQ(ReadAll(opened, "Workbook"), expected);
-    TCompoundStream stream = taken.TakeStream("workbook");
-    EXPECT_FALSE(taken.HasStream("Tiny"));  // the file gave its bytes away
-    ASSERT_EQ(stream.Size(), expected.size());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stream.Data()));
-    EXPECT_EQ(stream.Seek(-10, SEEK_END), 8990u);
-    uint8_t tail[32];
-    ASSERT_EQ(stream.Read(tail, sizeof tail), 10u);
-    EXPECT_TRUE(std::equal(tail, tail + 10, expected.end() - 10));
+    // Held in memory, or read as needed from a source that starts with other bytes.
+    for (const bool fromSource : {false, true}) {
+      SCOPED_TRACE(fromSource ? "from a source" : "in memory");
+      TMemoryStream source(std::string(7, 'x') + std::string(bytes.begin(), bytes.end()));
+      source.Seek(7);
+      TCompoundFile opened, taken;
+      if (fromSource) {
+        opened.Open(source);
+        taken.Open(source);
+      } else {
+        opened.OpenMemory(bytes);
+        taken.OpenMemory(bytes);
+      }
+      EXPECT_EQ(ReadAll(opened, "Workbook"), expected);
+      TCompoundStream stream = taken.TakeStream("workbook");
+      EXPECT_FALSE(taken.HasStream("Tiny"));  // the file gave its bytes away
+      ASSERT_EQ(stream.Size(), expected.size());
+      std::vector<uint8_t> all(expected.size());
+      ASSERT_EQ(stream.Read(all.data(), all.size()), all.size());
+      EXPECT_EQ(all, expected);
+      EXPECT_EQ(stream.Seek(-10, SEEK_END), 8990u);
+      uint8_t tail[32];
+      ASSERT_EQ(stream.Read(tail, sizeof tail), 10u);
+      EXPECT_TRUE(std::equal(tail, tail + 10, expected.end() - 10));
+    }
   }
   TCompoundFile file;
   file.OpenMemory(TCfbBuilder().Add("Book", Pattern(5000, 6)).Build());
   EXPECT_THROW((void)file.TakeStream("Workbook"), EXLSError);
+}
+
+// A workbook stream larger than the window, read from a file in pieces of every size with seeks
+// back and forth, gives the stream's bytes; a file cut short after the open ends the stream early
+// instead of failing.
+TEST(CompoundFileTest, StreamFromAFileReadsThroughItsWindow) {
+  const std::vector<uint8_t> data = Pattern(3 * TCompoundStream::kWindowSize + 777, 8);
+  TCfbBuilder b;
+  b.Add("Workbook", data).Add("Tiny", Pattern(64, 5));
+  const std::vector<uint8_t> bytes = b.Build();
+  const uint32_t s = b.streamStart["Workbook"];
+  test::TTempDir dir;
+  const std::string path = dir.Write("book.xls", std::string(bytes.begin(), bytes.end()));
+  TFileStream source(path);
+  TCompoundFile file;
+  file.Open(source);
+  EXPECT_EQ(ReadAll(file, "Tiny"), Pattern(64, 5));
+  TCompoundStream stream = file.TakeStream("Workbook");
+  ASSERT_EQ(stream.Size(), data.size());
+
+  std::vector<uint8_t> got(data.size());
+  size_t at = 0;
+  for (size_t piece = 1; at < data.size(); piece = piece * 3 + 1) {
+    const size_t n = std::min(piece % (2 * TCompoundStream::kWindowSize), data.size() - at);
+    ASSERT_EQ(stream.Read(got.data() + at, n), n);
+    at += n;
+  }
+  EXPECT_EQ(got, data);
+  for (const size_t pos :
+       {size_t{5}, data.size() - 3, TCompoundStream::kWindowSize - 2, size_t{0}}) {
+    ASSERT_EQ(stream.Seek(static_cast<int64_t>(pos), SEEK_SET), pos);
+    uint8_t four[4] = {};
+    const size_t n = std::min<size_t>(4, data.size() - pos);
+    ASSERT_EQ(stream.Read(four, 4), n);
+    EXPECT_TRUE(std::equal(four, four + n, data.begin() + static_cast<std::ptrdiff_t>(pos)));
+  }
+
+  std::filesystem::resize_file(path, b.SectorOffset(s) + 1000);
+  std::vector<uint8_t> rest(data.size());
+  stream.Seek(TCompoundStream::kWindowSize, SEEK_SET);
+  EXPECT_EQ(stream.Read(rest.data(), rest.size()), 0u);
+  stream.Seek(0, SEEK_SET);
+  EXPECT_EQ(stream.Read(rest.data(), 10), 10u);  // still in the window
 }
 
 TEST(CompoundFileTest, MissingFileGivesTheSystemMessage) {
