@@ -130,6 +130,7 @@ TXLSCellStore::~TXLSCellStore() = default;
 
 void TXLSCellStore::Clear() {
   blocks_.clear();
+  appendRow_ = -1;
   maxRow_ = maxCol_ = lastBlock_ = -1;
   currentBlock_ = nullptr;
   ++cursor_->storeGeneration;
@@ -343,6 +344,8 @@ void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t*
       ++group[0];
       CopyValue(p + kHeader + oldLen, value, size);
       Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
+      appendRow_ = row;
+      appendCovered_ = col + 1;
       return;
     }
   }
@@ -366,6 +369,8 @@ void TXLSCellStore::StoreCell(int col, int row, uint8_t kindByte, const uint8_t*
     CopyValue(w, value, size);
   Put<uint32_t>(p + kLastGroup, static_cast<uint32_t>(groupPos));
   Put<uint16_t>(p + kCovered, static_cast<uint16_t>(col + 1));
+  appendRow_ = row;
+  appendCovered_ = col + 1;
 }
 
 // Decodes the row into one entry per column, replaces the entry of `col` and encodes it again.
@@ -574,7 +579,7 @@ bool TXLSCellStore::RowAttributes(int row, TRowAttributes& out) const {
   return true;
 }
 
-int TXLSCellStore::RowColumnCount(int row) const {
+int TXLSCellStore::CoveredColumns(int row) const {
   const uint8_t* p = RowPtr(row);
   return p ? Load<uint16_t>(p + kCovered) : 0;
 }

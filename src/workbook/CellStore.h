@@ -156,7 +156,10 @@ class TXLSCellStore {
   bool RowAttributes(int row, TRowAttributes& out) const;
   // The column positions the row covers (its last cell's column + 1); 0 for an absent row. Lets a
   // caller walk a row's cells without asking for every column up to the sheet's last one.
-  int RowColumnCount(int row) const;
+  // Inline for the row being appended to: the readers ask before every cell they store.
+  int RowColumnCount(int row) const {
+    return row == appendRow_ ? appendCovered_ : CoveredColumns(row);
+  }
 
   // Reading.
   bool FindCell(int col, int row, TCellValue& out) const;
@@ -218,6 +221,7 @@ class TXLSCellStore {
   void ReleaseStringAt(int col, int row);
   bool Locate(int col, int row, uint8_t& kindByte, const uint8_t*& value, uint32_t& size) const;
   void NoteExtent(int col, int row);
+  int CoveredColumns(int row) const;
   void LeaveBlock(int blockIndex);
 
   TSharedStringTable* strings_;
@@ -229,6 +233,9 @@ class TXLSCellStore {
   TBlock* currentBlock_ = nullptr;  // blocks_[lastBlock_] once it exists
   size_t rebuilds_ = 0;
   std::unique_ptr<TCursor> cursor_;
+  // The row the last cell was appended to and the columns it covers since.
+  int appendRow_ = -1;
+  int appendCovered_ = 0;
 };
 
 }  // namespace vantrel

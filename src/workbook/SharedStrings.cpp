@@ -10,10 +10,10 @@
 
 namespace vantrel {
 
-// Record bytes: u32 references | u32 characters | u8 form | [u32 run count if form & 8]
+// Record bytes: u32 characters | u8 form | [u32 run count if form & 8]
 // | [u32 extension length if form & 4] | characters | runs (u32 first, u32 font) | extension.
 struct TSharedStringTable::TRecord {
-  static constexpr size_t kRefs = 0, kChars = 4, kForm = 8, kFixed = 9;
+  static constexpr size_t kChars = 0, kForm = 4, kFixed = 5;
 
   static uint32_t U32(const uint8_t* r, size_t at) {
     uint32_t v;
@@ -67,7 +67,6 @@ struct TSharedStringTable::TRecord {
     const size_t charBytes = count * (wide ? 2 : 1);
     const size_t total = header + charBytes + runs.size() * 8 + extension.size();
     uint8_t* const r = table.Allocate(total);
-    SetU32(r, kRefs, 0);
     SetU32(r, kChars, static_cast<uint32_t>(count));
     r[kForm] = static_cast<uint8_t>(form);
     size_t at = kFixed;
@@ -121,11 +120,11 @@ TSharedStringTable::~TSharedStringTable() = default;
 
 const uint8_t* TSharedStringTable::RecordAt(int index) const {
   if (index < 0 || index >= count_) OutOfRange();
-  return records_[static_cast<size_t>(index)];
+  return slots_[static_cast<size_t>(index)].record;
 }
 
 uint32_t TSharedStringTable::HashOf(int index) const {
-  const uint8_t* r = records_[static_cast<size_t>(index)];
+  const uint8_t* r = slots_[static_cast<size_t>(index)].record;
   const uint32_t n = TRecord::Chars(r);
   TSipHasher13 h(ProcessSipKey());
   for (uint32_t i = 0; i < n; ++i) h.AddUnit(TRecord::CharAt(r, i));
@@ -135,7 +134,7 @@ uint32_t TSharedStringTable::HashOf(int index) const {
 int TSharedStringTable::Find(std::u16string_view text, uint32_t hash) const {
   for (int32_t i = buckets_[Bucket(hash)]; i >= 0; i = next_[static_cast<size_t>(i)]) {
     if (hashes_[static_cast<size_t>(i)] != hash) continue;
-    const uint8_t* r = records_[static_cast<size_t>(i)];
+    const uint8_t* r = slots_[static_cast<size_t>(i)].record;
     if (TRecord::Chars(r) != text.size()) continue;
     size_t k = 0;
     while (k < text.size() && TRecord::CharAt(r, k) == text[k]) ++k;
@@ -159,9 +158,9 @@ void TSharedStringTable::Link(int index) {
 }
 
 void TSharedStringTable::IndexInsert(int index, uint32_t hash) {
-  if (next_.size() < records_.size()) {
-    next_.resize(records_.size(), -1);
-    hashes_.resize(records_.size(), 0);
+  if (next_.size() < slots_.size()) {
+    next_.resize(slots_.size(), -1);
+    hashes_.resize(slots_.size(), 0);
   }
   hashes_[static_cast<size_t>(index)] = hash;
   if (++indexedCount_ <= buckets_.size()) {
@@ -171,7 +170,7 @@ void TSharedStringTable::IndexInsert(int index, uint32_t hash) {
   // Twice the buckets; every record (all are indexed) is linked again from its kept hash.
   SizeBuckets(indexedCount_ * 2);
   for (int i = 0; i < count_; ++i)
-    if (records_[static_cast<size_t>(i)]) Link(i);
+    if (slots_[static_cast<size_t>(i)].record) Link(i);
 }
 
 void TSharedStringTable::IndexRemove(int index) {
@@ -188,11 +187,11 @@ void TSharedStringTable::IndexRemove(int index) {
 
 void TSharedStringTable::RebuildIndex() {
   SizeBuckets(static_cast<size_t>(count_));
-  next_.assign(records_.size(), -1);
-  hashes_.assign(records_.size(), 0);
+  next_.assign(slots_.size(), -1);
+  hashes_.assign(slots_.size(), 0);
   indexedCount_ = 0;
   for (int i = 0; i < count_; ++i) {
-    if (!records_[static_cast<size_t>(i)]) continue;
+    if (!slots_[static_cast<size_t>(i)].record) continue;
     hashes_[static_cast<size_t>(i)] = HashOf(i);
     Link(i);
     ++indexedCount_;
@@ -229,7 +228,7 @@ int TSharedStringTable::Place(uint8_t* record, bool reuseFreeSlot, std::optional
   int index = -1;
   if (reuseFreeSlot && free_ > 0) {
     for (int i = firstFreeHint_; i < count_; ++i) {
-      if (!records_[static_cast<size_t>(i)]) {
+      if (!slots_[static_cast<size_t>(i)].record) {
         index = i;
         break;
       }
@@ -239,11 +238,10 @@ int TSharedStringTable::Place(uint8_t* record, bool reuseFreeSlot, std::optional
     --free_;
     firstFreeHint_ = index + 1;
   } else {
-    if (count_ == static_cast<int>(records_.size()))
-      records_.resize(records_.size() + kCapacityStep);
+    if (count_ == static_cast<int>(slots_.size())) slots_.resize(slots_.size() + kCapacityStep);
     index = count_++;
   }
-  records_[static_cast<size_t>(index)] = record;
+  slots_[static_cast<size_t>(index)] = {record, 0, TRecord::Chars(record)};
   if (indexed_) IndexInsert(index, hash ? *hash : HashOf(index));
   return index;
 }
@@ -304,8 +302,7 @@ bool TSharedStringTable::IsFree(int index) const {
 }
 
 uint32_t TSharedStringTable::RefCount(int index) const {
-  const uint8_t* r = RecordAt(index);
-  return r ? TRecord::U32(r, TRecord::kRefs) : 0;
+  return RecordAt(index) ? slots_[static_cast<size_t>(index)].refs : 0;
 }
 
 int TSharedStringTable::Form(int index) const {
@@ -315,8 +312,8 @@ int TSharedStringTable::Form(int index) const {
 }
 
 size_t TSharedStringTable::CharCount(int index) const {
-  const uint8_t* r = RecordAt(index);
-  return r ? TRecord::Chars(r) : 0;
+  if (index < 0 || index >= count_) OutOfRange();
+  return slots_[static_cast<size_t>(index)].chars;
 }
 
 std::vector<TFontRun> TSharedStringTable::FontRuns(int index) const {
@@ -331,21 +328,19 @@ std::vector<TFontRun> TSharedStringTable::FontRuns(int index) const {
 }
 
 void TSharedStringTable::AddRef(int index) {
-  uint8_t* r = const_cast<uint8_t*>(RecordAt(index));
-  if (!r) throw EXLSError("SST String is Nil");
-  TRecord::SetU32(r, TRecord::kRefs, TRecord::U32(r, TRecord::kRefs) + 1);
+  if (!RecordAt(index)) throw EXLSError("SST String is Nil");
+  ++slots_[static_cast<size_t>(index)].refs;
 }
 
 void TSharedStringTable::Release(int index) {
-  uint8_t* r = const_cast<uint8_t*>(RecordAt(index));
-  if (!r) throw EXLSError("SST String is Nil");
-  const uint32_t refs = TRecord::U32(r, TRecord::kRefs);
-  if (refs > 1) {
-    TRecord::SetU32(r, TRecord::kRefs, refs - 1);
+  if (!RecordAt(index)) throw EXLSError("SST String is Nil");
+  TSlot& slot = slots_[static_cast<size_t>(index)];
+  if (slot.refs > 1) {
+    --slot.refs;
     return;
   }
   if (indexed_) IndexRemove(index);
-  records_[static_cast<size_t>(index)] = nullptr;  // its bytes stay in their chunk until Clear
+  slots_[static_cast<size_t>(index)] = {};  // its bytes stay in their chunk until Clear
   if (index == count_ - 1) {
     --count_;
   } else {
@@ -355,7 +350,7 @@ void TSharedStringTable::Release(int index) {
 }
 
 void TSharedStringTable::Clear() {
-  records_.clear();
+  slots_.clear();
   chunks_.clear();
   chunkNext_ = nullptr;
   chunkLeft_ = 0;

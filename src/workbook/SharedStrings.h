@@ -1,7 +1,8 @@
 #pragma once
 // The workbook-wide shared-string table: every string cell refers to one record here by index.
 //
-// A record holds a reference count, the character count, a form byte and the characters:
+// Each index has a slot with the string's reference count, its character count and its record;
+// the record holds the character count, a form byte and the characters:
 //   form 0 / 1    8-bit characters (all <= U+00FF, one byte each) / UTF-16 characters
 //   form 8 / 9    the same plus font runs (formatted string)
 //   form 4/5/12/13 the same as 0/1/8/9 plus an extension block
@@ -91,7 +92,14 @@ class TSharedStringTable {
   std::vector<std::unique_ptr<uint8_t[]>> chunks_;
   uint8_t* chunkNext_ = nullptr;
   size_t chunkLeft_ = 0;
-  std::vector<uint8_t*> records_;  // nullptr for a released slot; size() is the capacity
+  // What the cell road asks of every string cell (references, character count) stays in the
+  // slots, a dense array, so that it does not touch the records scattered over the chunks.
+  struct TSlot {
+    uint8_t* record = nullptr;  // nullptr for a released slot
+    uint32_t refs = 0;
+    uint32_t chars = 0;
+  };
+  std::vector<TSlot> slots_;  // size() is the capacity
   int count_ = 0;
   int free_ = 0;
   int firstFreeHint_ = 0;

@@ -26,7 +26,11 @@ void TInflatePump::Produce() {
     size_t slot;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      freed_.wait(lock, [this] { return stop_ || count_ < kRingSize; });
+      if (count_ == kRingSize) {
+        producerWaits_ = true;
+        freed_.wait(lock, [this] { return stop_ || count_ <= kRingSize - kRefillBatch; });
+        producerWaits_ = false;
+      }
       if (stop_) return;
       slot = (head_ + count_) % kRingSize;
     }
@@ -44,11 +48,13 @@ void TInflatePump::Produce() {
       c.last = true;
     }
     const bool last = c.last;
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++count_;
+      wake = readerWaits_;
     }
-    filled_.notify_one();
+    if (wake) filled_.notify_one();
     if (last) return;
   }
 }
@@ -60,7 +66,11 @@ size_t TInflatePump::Read(void* buffer, size_t count) {
     TChunk* c;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      filled_.wait(lock, [this] { return count_ > 0; });
+      if (count_ == 0) {
+        readerWaits_ = true;
+        filled_.wait(lock, [this] { return count_ > 0; });
+        readerWaits_ = false;
+      }
       c = &ring_[head_];
     }
     // The last chunk stays in the ring: every later Read ends or throws there again.
@@ -75,12 +85,14 @@ size_t TInflatePump::Read(void* buffer, size_t count) {
     if (taken_ < c->length) continue;
     const bool shortChunk = c->length < kChunkSize;
     taken_ = 0;
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       head_ = (head_ + 1) % kRingSize;
       --count_;
+      wake = producerWaits_ && count_ <= kRingSize - kRefillBatch;
     }
-    freed_.notify_one();
+    if (wake) freed_.notify_one();
     // The inflater stopped short there; a read through it would have returned at that point.
     if (shortChunk) break;
   }

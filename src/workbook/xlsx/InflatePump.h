@@ -29,7 +29,11 @@ namespace vantrel {
 class TInflatePump {
  public:
   static constexpr size_t kChunkSize = 65536;
-  static constexpr size_t kRingSize = 4;
+  static constexpr size_t kRingSize = 8;
+  // A full ring puts the inflating thread to sleep until the reader has emptied this many chunks:
+  // waking a thread costs more than inflating a few kilobytes, so it is woken for a batch of
+  // chunks rather than for each.
+  static constexpr size_t kRefillBatch = kRingSize / 2;
 
   // Inflates the member's data from `start` in `source` (a stream of the pump's own, read only
   // by its thread), taking at most `allowance` bytes as the direct inflater would.
@@ -67,9 +71,11 @@ class TInflatePump {
   std::mutex mutex_;
   std::condition_variable filled_;
   std::condition_variable freed_;
-  size_t head_ = 0;    // the chunk the reader takes from next
-  size_t count_ = 0;   // chunks filled and not yet taken in full
-  bool stop_ = false;  // the reader is done with the member
+  size_t head_ = 0;             // the chunk the reader takes from next
+  size_t count_ = 0;            // chunks filled and not yet taken in full
+  bool stop_ = false;           // the reader is done with the member
+  bool producerWaits_ = false;  // the inflating thread sleeps until a batch of chunks is free
+  bool readerWaits_ = false;    // the reader sleeps until a chunk is filled
 
   // The reader's side only.
   size_t taken_ = 0;  // bytes of ring_[head_] already given
