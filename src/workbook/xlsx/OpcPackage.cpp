@@ -348,9 +348,9 @@ bool TOPC_XLSX::IsChartsheet(std::string_view id) const {
   return item && item->Type() == rel::kChartsheet;
 }
 
-std::unique_ptr<TReadStream> TOPC_XLSX::OpenAndClose(TOPCItem* item) {
+std::unique_ptr<TReadStream> TOPC_XLSX::OpenAndClose(TOPCItem* item, bool background) {
   if (!item) return nullptr;
-  auto stream = OpenData(*item);
+  auto stream = OpenData(*item, background);
   CloseItem(*item);
   return stream;
 }
@@ -360,7 +360,8 @@ std::unique_ptr<TReadStream> TOPC_XLSX::OpenStyles() {
 }
 
 std::unique_ptr<TReadStream> TOPC_XLSX::OpenSharedStrings() {
-  return OpenAndClose(UniqueChildByType(*workbook_, rel::kSharedStrings));
+  // Next to the sheets, the shared strings are the large part of a workbook.
+  return OpenAndClose(UniqueChildByType(*workbook_, rel::kSharedStrings), true);
 }
 
 std::unique_ptr<TReadStream> TOPC_XLSX::OpenConnections() {

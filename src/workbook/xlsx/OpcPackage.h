@@ -191,7 +191,7 @@ class TOPC_XLSX final : public TOPCContainer {
   std::unique_ptr<TReadStream> OpenChart(std::string_view id);
 
  private:
-  std::unique_ptr<TReadStream> OpenAndClose(TOPCItem* item);
+  std::unique_ptr<TReadStream> OpenAndClose(TOPCItem* item, bool background = false);
   std::unique_ptr<TReadStream> OpenSheet(std::string_view id, std::string_view type);
 
   TOPCItem* workbook_ = nullptr;

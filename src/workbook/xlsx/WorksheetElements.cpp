@@ -1,6 +1,7 @@
 #include "workbook/xlsx/WorksheetElements.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "workbook/xlsx/CellReference.h"
 #include "workbook/xlsx/XmlValues.h"
@@ -156,25 +157,29 @@ TXmlBase* TCT_Cell::HandleElement(TXmlDriver& r) {
   return UnknownElement(r);
 }
 
+bool TCT_Cell::AssignAttribute(char name, std::string_view value) {
+  switch (name) {
+    case 'r':
+      hasReference = true;
+      validReference = ParseCellReference(value, col, row);
+      return true;
+    case 's':
+      style = StyleValue(value);
+      return true;
+    case 't':
+      type = CellType(value);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TCT_Cell::AssignAttributes(TXmlDriver& r) {
   auto& a = r.Attributes();
   for (int i = 0; i < a.Count(); ++i) {
     const std::string_view n = a.Name(i);
     if (n.size() == 1) {
-      switch (n[0]) {
-        case 'r':
-          hasReference = true;
-          validReference = ParseCellReference(a.Value(i), col, row);
-          continue;
-        case 's':
-          style = StyleValue(a.Value(i));
-          continue;
-        case 't':
-          type = CellType(a.Value(i));
-          continue;
-        default:
-          break;
-      }
+      if (AssignAttribute(n[0], a.Value(i))) continue;
     } else if (n == "cm" || n == "vm" || n == "ph") {
       continue;
     }
@@ -240,6 +245,81 @@ void TCT_Row::AssignAttributes(TXmlDriver& reader) {
 void TCT_Row::ChildEnded(TXmlDriver&) {
   if (cell.Assigned() && callback_) callback_(user_, cell);
   cell.ClearAssigned();
+}
+
+namespace {
+
+bool IsTagSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool StartsWith(const char* p, const char* end, std::string_view text) {
+  return static_cast<size_t>(end - p) >= text.size() &&
+         std::memcmp(p, text.data(), text.size()) == 0;
+}
+
+// The first `c` in [p, end), or nullptr; values and texts of cells are a few bytes long.
+const char* FindInTag(const char* p, const char* end, char c) {
+  for (; p < end; ++p)
+    if (*p == c) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+// Nearly every cell a writer puts into a sheet has one shape: <c> with attributes among r, s and
+// t, and either no content or one <v> with the value. Such cells are read here straight from the
+// chunk, without an event per tag, and handed to the callback exactly as the events would have
+// filled the cell. Anything else stops the loop where it begins and goes the way of the events: a
+// formula, an inline string, another attribute, a reference (&...;) in a value, a CDATA section,
+// a cell that the chunk does not hold to its end tag.
+size_t TCT_Row::ReadChildrenRaw(TXmlDriver&, const char* chunk, size_t at, size_t length) {
+  const char* const end = chunk + length;
+  for (;;) {
+    const char* p = chunk + at;
+    if (end - p < 4 || p[0] != '<' || p[1] != 'c') return at;
+    p += 2;
+    if (!IsTagSpace(*p) && *p != '>' && *p != '/') return at;
+    cell.Reset();
+    bool empty = false;
+    for (;;) {
+      while (p < end && IsTagSpace(*p)) ++p;
+      if (p == end) return at;
+      if (*p == '>') {
+        ++p;
+        break;
+      }
+      if (*p == '/') {
+        if (end - p < 2 || p[1] != '>') return at;
+        p += 2;
+        empty = true;
+        break;
+      }
+      if (end - p < 4 || p[1] != '=' || p[2] != '"') return at;
+      const char* quote = FindInTag(p + 3, end, '"');
+      if (!quote) return at;
+      const std::string_view value(p + 3, static_cast<size_t>(quote - p - 3));
+      if (value.find('&') != std::string_view::npos || !cell.AssignAttribute(p[0], value))
+        return at;
+      p = quote + 1;
+      if (p == end || (!IsTagSpace(*p) && *p != '>' && *p != '/')) return at;
+    }
+    if (!empty) {
+      if (StartsWith(p, end, "<v>")) {
+        const char* text = p + 3;
+        const char* lt = FindInTag(text, end, '<');
+        if (!lt || !StartsWith(lt, end, "</v>")) return at;
+        const std::string_view value(text, static_cast<size_t>(lt - text));
+        if (value.find('&') != std::string_view::npos) return at;
+        cell.value.assign(value);
+        p = lt + 4;
+      }
+      if (!StartsWith(p, end, "</c>")) return at;
+      p += 4;
+    }
+    if (callback_) callback_(user_, cell);
+    at = static_cast<size_t>(p - chunk);
+  }
 }
 
 // ---- TCT_SheetData ----

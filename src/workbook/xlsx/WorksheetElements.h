@@ -44,6 +44,8 @@ class TCT_Cell final : public TXmlBase {
   void Reset();
   TXmlBase* HandleElement(TXmlDriver& reader) override;
   void AssignAttributes(TXmlDriver& reader) override;
+  // Takes the value of the one-letter attribute r, s or t; false for any other name.
+  bool AssignAttribute(char name, std::string_view value);
 
   bool hasReference = false;  // an r attribute was present
   bool validReference = false;
@@ -59,10 +61,13 @@ using TCellCallback = void (*)(void* user, TCT_Cell& cell);
 
 class TCT_Row final : public TXmlBase {
  public:
+  TCT_Row() { flags_ |= kRawChildren; }
   void Reset();
   TXmlBase* HandleElement(TXmlDriver& reader) override;
   void AssignAttributes(TXmlDriver& reader) override;
   void ChildEnded(TXmlDriver& reader) override;
+  // Reads the cells of the plain shape straight from the chunk (see the .cpp).
+  size_t ReadChildrenRaw(TXmlDriver& reader, const char* chunk, size_t at, size_t length) override;
   void SetCellCallback(TCellCallback callback, void* user) {
     callback_ = callback;
     user_ = user;

@@ -486,6 +486,13 @@ void TXmlScanner::ScanChunk(size_t length) {
       return;
     }
     const size_t lt = static_cast<size_t>(found - b);
+    if (rawChildren_) {
+      const size_t next = RawChildren(b, lt, length);
+      if (next != lt) {
+        p = next;
+        continue;
+      }
+    }
     if (lt + 1 >= length) UnexpectedEnd();
     const char c1 = b[lt + 1];
 
@@ -650,21 +657,21 @@ void TXmlBase::UnknownAttribute(TXmlDriver& reader, int index) {
 
 void TXmlDriver::Load(TReadStream& stream) {
   stack_.clear();
-  current_ = root_;
+  SetCurrent(root_);
   Reset();
   Parse(stream);
 }
 
 void TXmlDriver::ElementStart() {
   stack_.push_back(current_);
-  current_ = current_->HandleElement(*this);
+  SetCurrent(current_->HandleElement(*this));
   if (Attributes().Count() > 0) current_->AssignAttributes(*this);
 }
 
 void TXmlDriver::ElementEnd() {
   // An end tag without its start (malformed markup) is ignored.
   if (stack_.empty()) return;
-  current_ = stack_.back();
+  SetCurrent(stack_.back());
   stack_.pop_back();
   current_->ChildEnded(*this);
 }

@@ -18,6 +18,9 @@
 // element (an unknown child is reported to the error sink and its content is offered to the
 // parent), AssignAttributes takes the attributes into typed fields, ChildEnded runs when a child
 // has ended; streaming objects reuse one child object and pass it to a callback as each child ends.
+// An object whose children come by the million (a row's cells) may also read the children of the
+// one plain shape writers use straight from the chunk's bytes (ReadChildrenRaw), leaving every
+// other shape to the events; both roads must give the same result.
 
 #include <cstdint>
 #include <memory>
@@ -114,6 +117,11 @@ class TXmlScanner {
   virtual void ElementStart() {}
   virtual void ElementEnd() {}
   virtual void Comment(std::string_view /*text*/) {}
+  // While rawChildren_ is set, each markup of the current element's content is first offered
+  // here: `chunk[at]` is its "<". Returns where the scan goes on, `at` for markup left to the
+  // events. What is taken must be whole elements, so nesting and bindings stay as they were.
+  virtual size_t RawChildren(const char* /*chunk*/, size_t at, size_t /*length*/) { return at; }
+  bool rawChildren_ = false;
 
  private:
   size_t Take(char* out, size_t count);
@@ -203,6 +211,7 @@ class TXmlErrors {
 class TXmlBase {
  public:
   static constexpr uint8_t kAssigned = 8;
+  static constexpr uint8_t kRawChildren = 16;
 
   virtual ~TXmlBase() = default;
   // The object that takes the child element now starting; the base takes it itself.
@@ -213,6 +222,15 @@ class TXmlBase {
   bool Assigned() const { return (flags_ & kAssigned) != 0; }
   void SetAssigned() { flags_ |= kAssigned; }
   void ClearAssigned() { flags_ &= static_cast<uint8_t>(~kAssigned); }
+
+  // Objects that set kRawChildren are offered their content's markup as bytes first: this reads
+  // the children at `chunk[at]` on, which the chunk holds whole, and returns where the first
+  // markup it leaves to the events begins (`at` when it takes none).
+  bool ReadsRawChildren() const { return (flags_ & kRawChildren) != 0; }
+  virtual size_t ReadChildrenRaw(TXmlDriver& /*reader*/, const char* /*chunk*/, size_t at,
+                                 size_t /*length*/) {
+    return at;
+  }
 
  protected:
   // Reports the current element as unknown and keeps its content for this object.
@@ -239,8 +257,16 @@ class TXmlDriver final : public TXmlScanner {
  protected:
   void ElementStart() override;
   void ElementEnd() override;
+  size_t RawChildren(const char* chunk, size_t at, size_t length) override {
+    return current_->ReadChildrenRaw(*this, chunk, at, length);
+  }
 
  private:
+  void SetCurrent(TXmlBase* object) {
+    current_ = object;
+    rawChildren_ = object->ReadsRawChildren();
+  }
+
   TXmlErrors& errors_;
   TXmlBase* root_;
   TXmlBase* current_ = nullptr;

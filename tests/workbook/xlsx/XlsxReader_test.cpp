@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "workbook/XLSError.h"
@@ -212,8 +213,7 @@ TEST(XlsxReader, LongestTextsReadWhole) {
       .Sheet("S", "<sheetData>" +
                       Row(1, R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)") +
                       Row(2, R"(<c r="A2" t="inlineStr"><is><t>)" + longest + "</t></is></c>" +
-                                 R"(<c r="B2" t="inlineStr"><is><t>)" + escaped +
-                                 "</t></is></c>") +
+                                 R"(<c r="B2" t="inlineStr"><is><t>)" + escaped + "</t></is></c>") +
                       "</sheetData>");
   auto r = Read(b.Build());
   const TXLSWorksheet& s = r->Sheets(0);
@@ -221,6 +221,84 @@ TEST(XlsxReader, LongestTextsReadWhole) {
   EXPECT_EQ(s.AsString(1, 0), longest);
   EXPECT_EQ(s.AsString(0, 1), longest);
   EXPECT_EQ(s.AsString(1, 1), longest);
+}
+
+// Cells of the plain shape (<c> with r, s and t, then one <v> or nothing) are read straight from
+// the bytes, every other shape through the element events. The same sheet written so that every
+// cell must take the events (a line break after each start tag) reads the same, cell for cell,
+// over parts long enough that chunk ends fall inside cells at every point of their markup.
+TEST(XlsxReader, CellsOfThePlainShapeReadLikeAnyOther) {
+  const std::vector<std::string> shapes = {
+      R"(<c r="A#"><v>1.5</v></c>)",
+      R"(<c r="B#" t="s"><v>1</v></c>)",
+      R"(<c r="C#" s="3"/>)",
+      R"(<c r="D#" t="str"><v>a&amp;b</v></c>)",
+      R"(<c r="E#" t="b" s="2"><v>1</v></c>)",
+      R"(<c r="F#"><f>1+1</f><v>2</v></c>)",
+      R"(<c r="G#" t="e"><v>#N/A</v></c>)",
+      R"(<c s="1"><v>7</v></c>)",
+      R"(<c r="I#" t="inlineStr"><is><t>x</t></is></c>)",
+      R"(<c r="J#" t='n'><v>3</v></c>)",
+      R"(<c r="K#" cm="1"><v>4</v></c>)",
+      R"(<c r="L#"></c>)",
+      R"(<c   r="M#"  s="5"   ><v> 5 </v></c>)",
+      R"(<c r="N#" t="s"><v>0</v></c>)",
+      R"(<c r="O#"><v>12345678901234567890</v></c>)",
+      R"(<c r="P#" t="str"><v><![CDATA[c<d]]></v></c>)",
+      R"(<c r="Q#" s="70000" t="x"><v>9</v></c>)",
+      R"(<c r="R#" t="str"><v></v></c>)",
+  };
+  std::string plain, evented;
+  for (int row = 1; row <= 1500; ++row) {
+    std::string cells, slow;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      // Rows differ in which shapes they hold, so chunk ends fall at ever other places.
+      if ((row + static_cast<int>(k)) % 5 == 0) continue;
+      std::string cell = shapes[k];
+      const size_t hash = cell.find('#');
+      if (hash != std::string::npos) cell.replace(hash, 1, std::to_string(row));
+      cells += cell;
+      const size_t selfClosing = cell.find("/>");
+      if (selfClosing != std::string::npos && selfClosing + 2 == cell.size())
+        cell.replace(selfClosing, 2, ">\n</c>");
+      else
+        cell.insert(cell.find('>') + 1, "\n");
+      slow += cell;
+    }
+    plain += Row(row, cells);
+    evented += Row(row, slow);
+  }
+  auto read = [](const std::string& data) {
+    TXlsxBuilder b;
+    b.SharedStrings("<si><t>first</t></si><si><t>second</t></si>")
+        .Sheet("S", "<sheetData>" + data + "</sheetData>");
+    return Read(b.Build());
+  };
+  ASSERT_GT(plain.size(), 4u * 32768);
+  auto fast = read(plain);
+  auto slow = read(evented);
+  const TXLSCellStore& a = fast->Sheets(0).Data().Cells();
+  const TXLSCellStore& e = slow->Sheets(0).Data().Cells();
+  ASSERT_EQ(a.MaxRow(), 1499);
+  ASSERT_EQ(a.MaxCol(), e.MaxCol());
+  int stored = 0;
+  for (int row = 0; row <= a.MaxRow(); ++row) {
+    for (int col = 0; col <= a.MaxCol(); ++col) {
+      TCellValue x, y;
+      const bool has = a.FindCell(col, row, x);
+      ASSERT_EQ(has, e.FindCell(col, row, y)) << col << "," << row;
+      stored += has;
+      if (!has) continue;
+      ASSERT_EQ(x.kind, y.kind) << col << "," << row;
+      ASSERT_EQ(x.style, y.style) << col << "," << row;
+      ASSERT_EQ(fast->Sheets(0).AsString(col, row), slow->Sheets(0).AsString(col, row))
+          << col << "," << row;
+    }
+  }
+  EXPECT_GT(stored, 1500 * 10);
+  EXPECT_EQ(fast->Sheets(0).AsString(0, 0), "1.5");
+  EXPECT_EQ(fast->Sheets(0).AsString(1, 0), "second");
+  EXPECT_EQ(fast->Sheets(0).AsString(12, 0), "5");
 }
 
 TEST(XlsxReader, FormulaCellsKeepTheirCachedResults) {
