@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ios>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "base/NumberText.h"
 #include "workbook/SharedStrings.h"
@@ -242,6 +244,34 @@ TEST_F(CellStoreTest, WritingInsideARowRebuildsIt) {
   EXPECT_EQ(store.AsString(8, 0), "80");
 }
 
+// The readers ask for a row's covered columns before every cell they store.
+TEST_F(CellStoreTest, CoveredColumnsFollowEveryWrite) {
+  struct TStep {
+    int col, row;
+    double value;
+    int covered3, covered7;  // of rows 3 and 7 afterwards
+  };
+  const TStep steps[] = {
+      {0, 3, 1, 1, 0},    // a new row
+      {1, 3, 2, 2, 0},    // the same kind: the last group grows
+      {4, 3, 2.5, 5, 0},  // after a gap
+      {0, 7, 1, 5, 1},    // another row
+      {1, 7, 1, 5, 2},    // and its group
+      {2, 3, 9, 5, 2},    // inside row 3: rebuilt, still as wide
+      {5, 3, 9, 6, 2},    // appended after the rebuild
+      {6, 3, 9, 7, 2},
+  };
+  for (const TStep& s : steps) {
+    store.StoreNumber(s.col, s.row, s.value, 0);
+    EXPECT_EQ(store.RowColumnCount(3), s.covered3) << s.col << "," << s.row;
+    EXPECT_EQ(store.RowColumnCount(7), s.covered7) << s.col << "," << s.row;
+  }
+  store.Clear();
+  EXPECT_EQ(store.RowColumnCount(3), 0);
+  store.StoreBlank(2, 7, 0);
+  EXPECT_EQ(store.RowColumnCount(7), 3);
+}
+
 TEST_F(CellStoreTest, AppendingLeftToRightNeverRebuilds) {
   for (int r = 0; r < 600; r += 3)  // rows in three blocks, some absent
     for (int c = 0; c < 300; ++c) {
@@ -346,6 +376,7 @@ TEST(CellErrors, CodesAndTexts) {
 TEST_F(CellStoreTest, RandomWritesMatchAModel) {
   std::mt19937 rng(12345);
   std::map<std::pair<int, int>, std::string> model;
+  std::vector<int> covered(600, 0);
   for (int i = 0; i < 20000; ++i) {
     const int row = static_cast<int>(rng() % 600);
     const int col = static_cast<int>(rng() % 400);
@@ -383,6 +414,12 @@ TEST_F(CellStoreTest, RandomWritesMatchAModel) {
         break;
     }
     model[{row, col}] = text;
+    // The covered columns of the row written and of any other row, as the readers ask for them
+    // before each cell.
+    covered[static_cast<size_t>(row)] = std::max(covered[static_cast<size_t>(row)], col + 1);
+    const int other = static_cast<int>(rng() % 600);
+    ASSERT_EQ(store.RowColumnCount(row), covered[static_cast<size_t>(row)]) << i;
+    ASSERT_EQ(store.RowColumnCount(other), covered[static_cast<size_t>(other)]) << i;
   }
   for (int row = 0; row < 600; ++row)
     for (int col = 0; col < 400; ++col) {
