@@ -249,20 +249,9 @@ void TCT_Row::ChildEnded(TXmlDriver&) {
 
 namespace {
 
-bool IsTagSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool StartsWith(const char* p, const char* end, std::string_view text) {
   return static_cast<size_t>(end - p) >= text.size() &&
          std::memcmp(p, text.data(), text.size()) == 0;
-}
-
-// The first `c` in [p, end), or nullptr; values and texts of cells are a few bytes long.
-const char* FindInTag(const char* p, const char* end, char c) {
-  for (; p < end; ++p)
-    if (*p == c) return p;
-  return nullptr;
 }
 
 }  // namespace
@@ -279,11 +268,11 @@ size_t TCT_Row::ReadChildrenRaw(TXmlDriver&, const char* chunk, size_t at, size_
     const char* p = chunk + at;
     if (end - p < 4 || p[0] != '<' || p[1] != 'c') return at;
     p += 2;
-    if (!IsTagSpace(*p) && *p != '>' && *p != '/') return at;
+    if (!IsXmlSpace(*p) && *p != '>' && *p != '/') return at;
     cell.Reset();
     bool empty = false;
     for (;;) {
-      while (p < end && IsTagSpace(*p)) ++p;
+      while (p < end && IsXmlSpace(*p)) ++p;
       if (p == end) return at;
       if (*p == '>') {
         ++p;
@@ -296,18 +285,18 @@ size_t TCT_Row::ReadChildrenRaw(TXmlDriver&, const char* chunk, size_t at, size_
         break;
       }
       if (end - p < 4 || p[1] != '=' || p[2] != '"') return at;
-      const char* quote = FindInTag(p + 3, end, '"');
+      const char* quote = FindXmlByte(p + 3, end, '"');
       if (!quote) return at;
       const std::string_view value(p + 3, static_cast<size_t>(quote - p - 3));
       if (value.find('&') != std::string_view::npos || !cell.AssignAttribute(p[0], value))
         return at;
       p = quote + 1;
-      if (p == end || (!IsTagSpace(*p) && *p != '>' && *p != '/')) return at;
+      if (p == end || (!IsXmlSpace(*p) && *p != '>' && *p != '/')) return at;
     }
     if (!empty) {
       if (StartsWith(p, end, "<v>")) {
         const char* text = p + 3;
-        const char* lt = FindInTag(text, end, '<');
+        const char* lt = FindXmlByte(text, end, '<');
         if (!lt || !StartsWith(lt, end, "</v>")) return at;
         const std::string_view value(text, static_cast<size_t>(lt - text));
         if (value.find('&') != std::string_view::npos) return at;

@@ -30,10 +30,6 @@ constexpr int kMaxDepth = 256;
 constexpr int kMaxAttributes = 1024;
 constexpr size_t kMaxBindings = 128;
 
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // What a byte means inside a tag, after its name.
 enum TTagByte : uint8_t { tbOther = 0, tbSpace, tbEquals, tbQuote, tbSlash, tbQuestion, tbClose };
 
@@ -50,17 +46,6 @@ struct TTagBytes {
   }
 };
 constexpr TTagBytes kTagBytes;
-
-// The first `c` in [p, end), or nullptr. What the scanner looks for is mostly a few bytes away (a
-// cell's value, an attribute's value, the next tag right after an end tag), so a short look comes
-// before the library search, whose call costs more than such a look.
-inline const char* FindByte(const char* p, const char* end, char c) {
-  const char* const stop = end - p > 16 ? p + 16 : end;
-  for (; p < stop; ++p)
-    if (*p == c) return p;
-  if (p == end) return nullptr;
-  return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
-}
 
 [[noreturn]] void UnexpectedEnd() {
   throw EXLSError("Unexcpected end of file in XML");
@@ -101,7 +86,8 @@ void TXmlAttributeList::Add(std::string_view name, std::string_view value) {
 std::string_view TXmlAttributeList::Value(int i) {
   TItem& item = items_[static_cast<size_t>(i)];
   if (item.decoded) return item.scratch;
-  if (!FindByte(item.value.data(), item.value.data() + item.value.size(), '&')) return item.value;
+  if (!FindXmlByte(item.value.data(), item.value.data() + item.value.size(), '&'))
+    return item.value;
   item.scratch.clear();
   XmlDecodeAppend(item.value, item.scratch);
   item.decoded = true;
@@ -145,7 +131,7 @@ uint32_t TXmlScanner::SecondHash() const {
 
 std::string_view TXmlScanner::Text() {
   if (textDecoded_) return text_;
-  if (!FindByte(rawText_.data(), rawText_.data() + rawText_.size(), '&')) return rawText_;
+  if (!FindXmlByte(rawText_.data(), rawText_.data() + rawText_.size(), '&')) return rawText_;
   text_.clear();
   XmlDecodeAppend(rawText_, text_);
   textDecoded_ = true;
@@ -403,7 +389,7 @@ void TXmlScanner::DropEndedBindings() {
 // the text after it.
 size_t TXmlScanner::TakeText(size_t from, size_t length) {
   const char* b = chunk_.get();
-  const char* lt = FindByte(b + from, b + length, '<');
+  const char* lt = FindXmlByte(b + from, b + length, '<');
   size_t end = lt ? static_cast<size_t>(lt - b) : length;
   rawText_ = std::string_view(b + from, end - from);
   textDecoded_ = false;
@@ -427,7 +413,7 @@ size_t TXmlScanner::TakeText(size_t from, size_t length) {
     if (close == SIZE_MAX) UnexpectedEnd();
     text_.append(b + start, close - start);
     const size_t next = close + 3;
-    lt = FindByte(b + next, b + length, '<');
+    lt = FindXmlByte(b + next, b + length, '<');
     end = lt ? static_cast<size_t>(lt - b) : length;
     XmlDecodeAppend(std::string_view(b + next, end - next), text_);
   }
@@ -477,11 +463,11 @@ void TXmlScanner::ScanChunk(size_t length) {
   const char* b = chunk_.get();
   size_t p = 0;
   while (p < length && !stop_) {
-    const char* found = FindByte(b + p, b + length, '<');
+    const char* found = FindXmlByte(b + p, b + length, '<');
     if (!found) {
       if (length - p >= 3) {
         for (size_t i = p; i < length; ++i)
-          if (!IsSpace(b[i])) throw EXLSError("Syntax error in XML: can not find \"<\"");
+          if (!IsXmlSpace(b[i])) throw EXLSError("Syntax error in XML: can not find \"<\"");
       }
       return;
     }
@@ -523,9 +509,9 @@ void TXmlScanner::ScanChunk(size_t length) {
 
     const bool endTag = c1 == '/';
     size_t j = lt + 1 + (endTag ? 1 : 0);
-    while (j < length && IsSpace(b[j])) ++j;
+    while (j < length && IsXmlSpace(b[j])) ++j;
     const size_t nameStart = j;
-    while (j < length && !IsSpace(b[j]) && b[j] != '>') ++j;
+    while (j < length && !IsXmlSpace(b[j]) && b[j] != '>') ++j;
     if (j >= length) UnexpectedEnd();
     size_t nameEnd = j;
     bool empty = false;
@@ -555,7 +541,7 @@ void TXmlScanner::ScanChunk(size_t length) {
           equalsAt = j;
           break;
         case tbQuote: {
-          const char* q = FindByte(b + j + 1, b + length, c);
+          const char* q = FindXmlByte(b + j + 1, b + length, c);
           if (!q) UnexpectedEnd();
           const size_t close = static_cast<size_t>(q - b);
           if (equals) {

@@ -3,11 +3,28 @@
 // attribute values and element texts into integers, Booleans, numbers and enumerations.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace vantrel {
+
+// The blanks of XML: space, tab, line feed, carriage return.
+inline bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first `c` in [p, end), or nullptr. What the readers look for is mostly a few bytes away (a
+// cell's value, an attribute's value, the next tag right after an end tag), so a short look comes
+// before the library search, whose call costs more than such a look.
+inline const char* FindXmlByte(const char* p, const char* end, char c) {
+  const char* const stop = end - p > 16 ? p + 16 : end;
+  for (; p < stop; ++p)
+    if (*p == c) return p;
+  if (p == end) return nullptr;
+  return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+}
 
 // Appends `raw` to `out` with its references decoded. The five named entities are recognised by
 // the sum of the bytes between "&" and the next ";" (gt 219, lt 224, amp 318, apos 435, quot 457),
